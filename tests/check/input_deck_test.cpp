@@ -123,7 +123,7 @@ TEST(ReadInputDeck, WorkedExampleAndLayoutsThatReadTheSameValues) {
         {"values over two lines", workedWith(16, {"0.25", "0.18"})},
         {"reals without point or with exponent", workedWith(22, {"1.01325E5 17D2"})},
         {"reals with D exponent", workedWith(22, {"1.01325D5 1700"})},
-        {"repeat count", workedWith(16, {"0.25 0.18"})},
+        {"repeat counts of one", workedWith(16, {"1*0.25 1*.18"})},
         {"heading of 200 characters", workedWith(1, {h200})},
         {"heading of digits and commas", workedWith(2, {"1,2,3,4/5 '(x"})},
         {"empty label line", workedWith(13, {""})},

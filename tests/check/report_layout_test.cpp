@@ -90,8 +90,8 @@ TEST(ReportLines, WholeLineCases) {
              d.t = -0.0f;
          })),
          7, "  IZ ve EMME KATSAYILARI ............................. w, t =  .000, .000"},
-        {"Rt of the worked example", result(ResultLine::Rt, 254.321f), 0,
-         "  GEMI DIRENCI (kN) ................. Rt = Pe / (Vs*0.5144) =    254.321"},
+        {"Rt of the worked example", result(ResultLine::Rt, 648.00415f), 0,
+         "  GEMI DIRENCI (kN) ................. Rt = Pe / (Vs*0.5144) =    648.004"},
         {"Sigma below one", result(ResultLine::Sigma, 0.5873f), 0,
          "  PERVANE 0.7R KESITINDEKI KAVITASYON SAYISI .........Sigma =     .5873"},
         {"negative P/D", result(ResultLine::PD, -1.2345f), 0,

@@ -1,6 +1,7 @@
 #include "common/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -73,12 +74,12 @@ bool fileExists(const std::string& path) {
 }
 
 int openBytes(const std::string& bytes) {
-    char name[] = "/tmp/korv-bytes-XXXXXX";
-    int fd = ::mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "korv-bytes-XXXXXX").string();
+    int fd = ::mkstemp(name.data());
     if (fd < 0) {
         throw std::runtime_error("mkstemp failed");
     }
-    ::unlink(name);
+    ::unlink(name.c_str());
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -89,6 +90,13 @@ int openBytes(const std::string& bytes) {
     }
     ::lseek(fd, 0, SEEK_SET);
     return fd;
+}
+
+bool dropPrivileges(uid_t user) {
+    if (::geteuid() != 0) {
+        return true;
+    }
+    return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
 }
 
 // The program and the source tree as the build placed them; the environment may point
@@ -127,6 +135,15 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
         throw std::runtime_error("pipe failed");
     }
     std::string program = programPath();
+    // An unprivileged run may not be able to reach the program's path (a checkout in a
+    // directory only root may enter), so it runs the program through a descriptor opened now.
+    int programFd = -1;
+    if (options.runAs) {
+        programFd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+        if (programFd < 0) {
+            throw std::runtime_error("cannot open " + program);
+        }
+    }
     pid_t pid = ::fork();
     if (pid == 0) {
         if (options.stdinClosed) {
@@ -149,10 +166,8 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
         if (::chdir(directory.c_str()) != 0) {
             ::_exit(126);
         }
-        if (options.runAs) {
-            if (::setgid(*options.runAs) != 0 || ::setuid(*options.runAs) != 0) {
-                ::_exit(125);
-            }
+        if (options.runAs && !dropPrivileges(*options.runAs)) {
+            ::_exit(125);
         }
         std::vector<char*> argv;
         argv.push_back(program.data());
@@ -161,8 +176,15 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        if (programFd >= 0) {
+            ::fexecve(programFd, argv.data(), environ);
+        } else {
+            ::execv(program.c_str(), argv.data());
+        }
         ::_exit(127);
+    }
+    if (programFd >= 0) {
+        ::close(programFd);
     }
     ::close(inPipe[0]);
     ::close(outPipe[1]);

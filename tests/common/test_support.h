@@ -42,6 +42,15 @@ bool fileExists(const std::string& path);
 // A file opened for reading with the given contents (an unlinked temporary file).
 int openBytes(const std::string& bytes);
 
+// The ordinary user that runs take as root, so that file permissions apply to them.
+inline constexpr uid_t kUnprivilegedUser = 65534;
+
+// In a child about to run as that user: drops the supplementary groups, the group and the user
+// (a no-op when not root). False when a step fails. Whatever the child reaches afterwards must
+// be reachable by that user: a checkout or TMPDIR may sit in a directory only root may enter,
+// so the child enters its directory before dropping and names files relative to it.
+bool dropPrivileges(uid_t user);
+
 struct ProgramResult {
     std::string out;
     std::string err;

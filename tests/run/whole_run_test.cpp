@@ -478,13 +478,14 @@ TEST(FailingRuns, DeckThatMayOnlyBeWritten) {
                   .report = std::nullopt,
                   .prepare = [](const test::TempDir& d) {
                       std::string deck = d.file("KORVENTAPSILUM.TSK");
-                      if (::geteuid() == 0 && ::chown(deck.c_str(), 65534, 65534) != 0) {
+                      if (::geteuid() == 0 && ::chown(deck.c_str(), test::kUnprivilegedUser,
+                                                      test::kUnprivilegedUser) != 0) {
                           ADD_FAILURE() << "chown failed";
                       }
                       ::chmod(deck.c_str(), 0200);
                   }};
     if (::geteuid() == 0) {
-        c.runAs = 65534;
+        c.runAs = test::kUnprivilegedUser;
     }
     runCase(c);
 }
@@ -503,7 +504,7 @@ TEST(FailingRuns, ReadOnlyReportFile) {
                       ::chmod(d.file("KORVENTAPSILUM.TSK").c_str(), 0444);
                   }};
     if (::geteuid() == 0)
-        c.runAs = 65534;
+        c.runAs = test::kUnprivilegedUser;
     runCase(c);
 }
 

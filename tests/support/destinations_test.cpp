@@ -159,12 +159,14 @@ TEST_F(ReportFileTest, ReadOnlyFileIsRefusedAtItsFirstWrite) {
         ASSERT_EQ(::chmod(path().c_str(), 0444), 0);
         pid_t pid = ::fork();
         if (pid == 0) {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            // The scratch directory's parent may be closed to that user: enter it first and
+            // name the file relative to it.
+            if (::chdir(dir_.path().c_str()) != 0 || !test::dropPrivileges(test::kUnprivilegedUser))
                 ::_exit(90);
             int number = 0;
             ReportFile file;
             number = failureOf([&] {
-                openReportFileInto(file, path());
+                openReportFileInto(file, "KORVENTAPSILUM.SON");
                 file.writeRecord(" A");
                 file.writePending();
             });
