@@ -219,8 +219,14 @@ void runCase(const FailureCase& c) {
     } else {
         EXPECT_FALSE(test::fileExists(dir.file("KORVENTAPSILUM.SON"))) << c.name;
     }
-    // The deck is never lost or changed (a missing one is left empty).
-    EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")), c.noDeck ? "" : c.deck) << c.name;
+    // The deck is never lost or changed (a missing one is left empty). A deck the case made
+    // unreadable is made readable again to compare it (its owner may be the one running this).
+    std::string deck = dir.file("KORVENTAPSILUM.TSK");
+    struct stat deckStat {};
+    if (::stat(deck.c_str(), &deckStat) == 0 && (deckStat.st_mode & S_IRUSR) == 0) {
+        ::chmod(deck.c_str(), (deckStat.st_mode & 07777) | S_IRUSR);
+    }
+    EXPECT_EQ(test::readFile(deck), c.noDeck ? "" : c.deck) << c.name;
 }
 
 const std::string kVs0 = "  GEMI HIZI (knot) ..................................... Vs =   .00";
