@@ -1,6 +1,8 @@
 // The arithmetic environment of the calculation and its checked operations.
 #pragma once
 
+#include "support/platform_contract.h"
+
 namespace korv {
 
 // Establishes the environment once at start: round to nearest even, no pending flags,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/platform_contract.h"
 #include "support/powers_of_ten.h"
 
 namespace korv {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/decimal_form.h"
+#include "support/platform_contract.h"
 
 namespace korv {
 
