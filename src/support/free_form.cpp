@@ -1,6 +1,7 @@
 #include "support/free_form.h"
 
-#include <string>
+#include <span>
+#include <string_view>
 
 #include "support/run_time_error.h"
 #include "support/value_conversion.h"
@@ -62,11 +63,41 @@ bool scanComplexConstant(TextInputFile& file) {
     }
 }
 
-void store(TextInputFile& file, const FreeFormItem& item, const std::string& text) {
-    int error =
-        item.real != nullptr ? convertReal(text, *item.real) : convertInteger(text, *item.integer);
+void store(TextInputFile& file, const FreeFormItem& item, const ValueText& text) {
+    int error = item.real != nullptr ? text.toReal(*item.real) : text.toInteger(*item.integer);
     if (error != 0) {
         failRead(file, error);
+    }
+}
+
+// The bytes that end a value's text once it has begun.
+bool endsText(unsigned char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '*' || c == '\r' || c == '\n';
+}
+
+// Takes the rest of a begun value's text up to the byte that ends it, straight from the
+// file's buffer: runs of digits in one step each, so that a text of any length is read at
+// memory speed. The ending byte, and the end of the file, are left to takeByte.
+void takeRestOfText(TextInputFile& file, ValueText& text) {
+    for (;;) {
+        std::span<const unsigned char> buffered = file.buffered();
+        if (buffered.empty()) {
+            return;
+        }
+        std::string_view bytes(reinterpret_cast<const char*>(buffered.data()), buffered.size());
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            i += text.appendDigits(bytes.substr(i));
+            if (i == bytes.size()) {
+                break;
+            }
+            if (endsText(buffered[i])) {
+                file.skipBuffered(i);
+                return;
+            }
+            text.push_back(bytes[i++]);
+        }
+        file.skipBuffered(i);
     }
 }
 
@@ -77,8 +108,8 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
     bool recordAdvanced = false;
     std::int64_t repeatsLeft = 0;  // further items that take the current value
     bool repeatedNull = false;
-    std::string text;
-    std::string repeatedText;
+    ValueText text;  // bounded, whatever the length of the value
+    ValueText repeatedText;
 
     for (const FreeFormItem& item : items) {
         if (repeatsLeft > 0) {
@@ -138,7 +169,7 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
                 if (text.empty()) {
                     failRead(file, errnum::kRepeatBelowOne);
                 }
-                int error = convertInteger(text, repeatCount);
+                int error = text.toInteger(repeatCount);
                 if (error != 0) {
                     failRead(file, error);
                 }
@@ -159,6 +190,7 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
                 continue;
             }
             text.push_back(static_cast<char>(c));
+            takeRestOfText(file, text);
         }
 
         last = separator;

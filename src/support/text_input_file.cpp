@@ -54,6 +54,20 @@ int TextInputFile::peekByte() {
     return buffer_[pos_];
 }
 
+std::span<const unsigned char> TextInputFile::buffered() {
+    if (pos_ == len_ && !fill()) {
+        return {};
+    }
+    return {buffer_.get() + pos_, len_ - pos_};
+}
+
+void TextInputFile::skipBuffered(std::size_t count) {
+    if (count > 0) {
+        pos_ += count;
+        atRecordStart_ = false;
+    }
+}
+
 void TextInputFile::advanceRecord() {
     for (;;) {
         if (pos_ == len_ && !fill()) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace korv {
@@ -23,6 +24,14 @@ class TextInputFile {
 
     // Skips every byte through the next line feed (or to the end of the file).
     void advanceRecord();
+
+    // The bytes read ahead from the current position on, reading more when none are left;
+    // empty at the end of the file, where takeByte decides what follows. Lets a reader take
+    // a long run of bytes in one step.
+    std::span<const unsigned char> buffered();
+
+    // Moves past the first count of the buffered bytes, none of which may be a line feed.
+    void skipBuffered(std::size_t count);
 
     const std::string& unitName() const { return unitName_; }
 
