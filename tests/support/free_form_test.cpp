@@ -211,5 +211,31 @@ TEST(ReadFreeFormValues, VeryLongValueText) {
     EXPECT_EQ(o.rest, "NEXT\n");
 }
 
+// Value texts longer than the file's buffer, with the byte that ends or changes them on
+// either side of a buffer boundary: each is read as the text it is.
+TEST(ReadFreeFormValues, ValueTextsAcrossTheBuffer) {
+    const std::size_t block = TextInputFile::kBufferSize;
+    for (std::size_t shift : {block - 3, block - 2, block - 1, block, block + 1}) {
+        std::string zeros(shift, '0');
+        const Case cases[] = {
+            // Separators right at the boundary; the record after the group stays unread.
+            {zeros + "1.5 " + "2" + zeros + "E-" + std::to_string(shift) + "\nNEXT\n", "rr",
+             "1.5 2", 0, "NEXT\n"},
+            {"0." + zeros + "25E" + std::to_string(shift) + ",-" + zeros + "7\nNEXT\n", "ri",
+             "0.25 -7", 0, "NEXT\n"},
+            // A repeat count and its value, both long.
+            {zeros + "3*" + "0.5" + zeros + "/ 9\nNEXT\n", "rrrr", "0.5 0.5 0.5 -", 0, "NEXT\n"},
+            // A fault at the end of a long text; a long text ended by the end of the file.
+            {zeros + "1x\n", "r", "-", 6103, ""},
+            {zeros + "16#G\n", "i", "-", 6101, ""},
+            {zeros + "16#F\n", "i", "15", 0, ""},
+            {"16#" + zeros + "F", "i", "15", 0, ""},
+            // A carriage return right after a long text hides the rest of its record.
+            {"4" + zeros + "E-" + std::to_string(shift) + "\r 5\n6\nNEXT\n", "rr", "4 6", 0,
+             "NEXT\n"},
+        };
+        expectOutcomes(cases, true);
+    }
+}
 }  // namespace
 }  // namespace korv
