@@ -7,12 +7,14 @@
 #include "check/input_deck.h"
 #include "check/report_layout.h"
 #include "check/sizing.h"
+#include "support/allocation_failure.h"
 #include "support/arithmetic.h"
 #include "support/destinations.h"
 
 namespace korv {
 
 void prepareProcess() {
+    installAllocationFailureHandler();
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) < 0) {
             int opened = ::open("/dev/null", O_RDWR);

@@ -11,7 +11,8 @@ inline constexpr const char* kClosingPrompt = "BITIRMEK ICIN `ENTER`A BASIN";
 [[noreturn]] void runCavitationCheck();
 
 // Guards the standard descriptors and signals before the run: a closed standard descriptor
-// is taken by /dev/null so that no file of the run is opened in its place.
+// is taken by /dev/null so that no file of the run is opened in its place, and a failed
+// allocation ends the run with a report.
 void prepareProcess();
 
 }  // namespace korv

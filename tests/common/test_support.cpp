@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,6 +169,12 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
         }
         if (options.runAs && !dropPrivileges(*options.runAs)) {
             ::_exit(125);
+        }
+        if (options.addressSpaceLimit) {
+            rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+                ::_exit(123);
+            }
         }
         std::vector<char*> argv;
         argv.push_back(program.data());

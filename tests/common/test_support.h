@@ -65,6 +65,7 @@ struct RunOptions {
     std::string stdoutPath;              // standard output opened on this file instead of a pipe
     std::optional<uid_t> runAs;          // drop to this user (when running as root)
     std::vector<std::string> arguments;  // command-line arguments, which the program ignores
+    std::optional<unsigned long long> addressSpaceLimit;  // RLIMIT_AS of the run, in bytes
 };
 
 // Runs the program under test in the directory, feeding standard input and

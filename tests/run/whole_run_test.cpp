@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/sanitizer.h"
 #include "common/test_support.h"
+#include "support/allocation_failure.h"
 
 namespace korv {
 namespace {
@@ -584,5 +587,96 @@ TEST(Robustness, ConsolePipeClosedByTheReader) {
     EXPECT_TRUE(test::fileExists(dir.file("KORVENTAPSILUM.SON")));
 }
 
+// ---- Memory --------------------------------------------------------------------------------
+
+// Writes the worked deck with its Vs value line replaced by head, count copies of fill, and
+// tail, without holding the long line in memory.
+void writeDeckWithLongVs(const std::string& path, const std::string& head, char fill,
+                         std::size_t count, const std::string& tail) {
+    const std::string deck = workedDeckWith(12, "@");
+    std::size_t at = deck.find('@');
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(deck.data(), 1, at, f);
+    std::fwrite(head.data(), 1, head.size(), f);
+    const std::string chunk(1 << 20, fill);
+    for (std::size_t done = 0; done < count; done += chunk.size()) {
+        std::fwrite(chunk.data(), 1, std::min(chunk.size(), count - done), f);
+    }
+    std::fwrite(tail.data(), 1, tail.size(), f);
+    std::fwrite(deck.data() + at + 1, 1, deck.size() - at - 1, f);
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+constexpr unsigned long long kSmallAddressSpace = 200ull << 20;
+
+// A Vs of 300 MB under a 200 MB address-space limit: the text is never held whole, so fifteen
+// with 300 MB of zeros runs exactly like the worked deck, and 300 MB of digits is refused
+// with 6102, both with the program's own report rather than an abort.
+TEST(Memory, LongValueTextsUnderAnAddressSpaceLimit) {
+    if (test::kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs terabytes of address space for its shadow "
+                        "memory and cannot start under a limit";
+    }
+    const std::size_t length = 300u << 20;
+    {
+        test::TempDir dir;
+        writeDeckWithLongVs(dir.file("KORVENTAPSILUM.TSK"), "15.", '0', length, "");
+        test::ProgramResult r = test::runProgram(
+            dir.path(), {.stdinBytes = "\n", .addressSpaceLimit = kSmallAddressSpace});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, example("worked", "console.out"));
+        EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.SON")),
+                  example("worked", "KORVENTAPSILUM.SON"));
+    }
+    {
+        test::TempDir dir;
+        writeDeckWithLongVs(dir.file("KORVENTAPSILUM.TSK"), "1", '7', length, ".5");
+        test::ProgramResult r = test::runProgram(
+            dir.path(), {.stdinBytes = "\n", .addressSpaceLimit = kSmallAddressSpace});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.err, ioReport(6102, "READ", "KORVENTAPSILUM.TSK",
+                                  "real value beyond the double-precision range"));
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A run whose address space is too small to finish: the limit at which the worked deck just
+// runs is found, and below it every run either cannot be loaded at all (status 127, before the
+// program starts) or ends with the out-of-memory report and status 1, never an abort.
+TEST(Memory, FailedAllocationInAWholeRunIsReported) {
+    if (test::kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs terabytes of address space for its shadow "
+                        "memory and reports failed allocations itself";
+    }
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), example("worked", "KORVENTAPSILUM.TSK"));
+    auto runUnder = [&](unsigned long long limit) {
+        return test::runProgram(dir.path(), {.stdinBytes = "\n", .addressSpaceLimit = limit});
+    };
+    constexpr unsigned long long kPage = 4096;
+    unsigned long long fails = 1ull << 20;
+    unsigned long long runs = 1ull << 30;
+    ASSERT_EQ(runUnder(runs).status, 0);
+    ASSERT_NE(runUnder(fails).status, 0);
+    while (runs - fails > kPage) {
+        unsigned long long mid = (fails + runs) / 2 / kPage * kPage;
+        (runUnder(mid).status == 0 ? runs : fails) = mid;
+    }
+    int reported = 0;
+    for (unsigned long long limit = runs - kPage; limit + (1ull << 20) > runs; limit -= 4 * kPage) {
+        test::ProgramResult r = runUnder(limit);
+        EXPECT_EQ(r.signal, 0) << "limit " << limit << ": " << r.err;
+        if (r.status == 1) {
+            EXPECT_EQ(r.err, std::string(kOutOfMemoryReport)) << "limit " << limit;
+            ++reported;
+        } else if (r.status != 0) {
+            EXPECT_EQ(r.status, 127) << "limit " << limit << ": " << r.err;
+        }
+    }
+    EXPECT_GT(reported, 0) << "no limit below " << runs << " made an allocation fail";
+}
 }  // namespace
 }  // namespace korv

@@ -1,0 +1,20 @@
+// Whether this build runs under the address sanitizer, which replaces operator new (a failed
+// allocation is its own report, never the program's handler) and reserves terabytes of
+// address space for its shadow memory (an address-space limit leaves it no room to start).
+#pragma once
+
+namespace korv::test {
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+}  // namespace korv::test
