@@ -2,10 +2,11 @@
 # Builds and runs every benchmark, each beside its reference measured in the same run:
 # editFixed against std::to_chars, reading a deck of ten 100 MiB heading lines against a plain
 # 64 KiB read loop (with the reader's peak memory), a whole run against a process that does
-# nothing. Needs about 1 GiB free in /tmp for the big deck.
+# nothing, and whole runs on decks whose Vs is one 1 GiB value text (with the program's peak
+# memory). Needs about 3 GiB free in /tmp for the big decks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench
 build/bench/tools/bench/korv_bench "$@"
-rm -f /tmp/korv-bench-big-deck.tsk
+rm -rf /tmp/korv-bench-big-deck.tsk /tmp/korv-bench-long-zeros /tmp/korv-bench-long-digits
