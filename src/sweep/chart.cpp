@@ -1,0 +1,670 @@
+#include "sweep/chart.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+namespace korv::sweep {
+namespace {
+
+// ---- Text from a deck: made into valid UTF-8 that XML accepts, then escaped.
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one
+// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+std::size_t utf8SequenceLength(std::string_view s, char32_t& codePoint) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char b = byte(i);
+        if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
+            return 0;
+        codePoint = (codePoint << 6) | (b & 0x3F);
+    }
+    return length;
+}
+
+// Valid UTF-8 with every character a document may show: a tab becomes a blank; control
+// characters, the two non-characters XML forbids and every byte that is not part of a
+// well-formed sequence become U+FFFD. Returns the text and its number of characters.
+std::string displayText(std::string_view raw, std::size_t& characters) {
+    std::string out;
+    out.reserve(raw.size());
+    characters = 0;
+    while (!raw.empty()) {
+        char32_t c = 0;
+        std::size_t length = utf8SequenceLength(raw, c);
+        if (length == 0) {
+            out += kReplacement;
+            length = 1;
+        } else if (c == '\t') {
+            out += ' ';
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF) {
+            out += kReplacement;
+        } else {
+            out.append(raw.substr(0, length));
+        }
+        ++characters;
+        raw.remove_prefix(length);
+    }
+    return out;
+}
+
+// The first `characters` characters of valid UTF-8 text.
+std::string_view leadingCharacters(std::string_view text, std::size_t characters) {
+    std::size_t i = 0;
+    for (; i < text.size() && characters > 0; --characters) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text.substr(0, i);
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+// Any text for the document: cleaned and escaped.
+std::string xmlText(std::string_view raw) {
+    std::size_t characters = 0;
+    std::string out;
+    appendEscaped(out, displayText(raw, characters));
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+// ---- Numbers, always in the C locale's form.
+
+// Fixed point with at most `decimals` digits after the point, trailing zeros dropped.
+void appendFixed(std::string& out, double v, int decimals) {
+    std::array<char, 400> buffer;
+    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v,
+                                   std::chars_format::fixed, decimals);
+    if (ec != std::errc{}) {
+        out += '0';
+        return;
+    }
+    std::string_view s(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    if (s.find('.') != std::string_view::npos) {
+        while (s.back() == '0') s.remove_suffix(1);
+        if (s.back() == '.')
+            s.remove_suffix(1);
+    }
+    if (s == "-0")
+        s = "0";
+    out += s;
+}
+
+std::string fixedText(double v, int decimals) {
+    std::string s;
+    appendFixed(s, v, decimals);
+    return s;
+}
+
+// A pixel coordinate: a tenth of a pixel is finer than any screen shows.
+void appendCoordinate(std::string& out, double v) {
+    appendFixed(out, v, 1);
+}
+
+// ---- Axes at round numbers.
+
+struct Axis {
+    double lo = 0.0, hi = 1.0;  // the axis runs from the first tick to the last
+    std::vector<double> ticks;
+    std::vector<std::string> labels;
+    double labelWidth = 0.0;  // widest label, estimated, in pixels
+};
+
+constexpr double kFontSize = 12.0;
+// A rough width of one character of the sans-serif face, in ems.
+constexpr double kCharWidth = 0.62;
+
+double textWidth(std::size_t characters, double fontSize = kFontSize) {
+    return static_cast<double>(characters) * kCharWidth * fontSize;
+}
+
+// The tick labels: plain decimals with as many places as the step needs, or the shortest
+// exponent form for very large or very small values.
+std::vector<std::string> tickLabels(const std::vector<double>& ticks, int exponent) {
+    double largest = 0.0;
+    for (double t : ticks) largest = std::max(largest, std::fabs(t));
+    const bool plain = largest < 1e7 && exponent >= -6;
+    std::vector<std::string> labels;
+    for (double t : ticks) {
+        if (plain) {
+            labels.push_back(fixedText(t, std::max(0, -exponent)));
+            continue;
+        }
+        std::array<char, 64> buffer;
+        auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), t);
+        std::string s(buffer.data(), ec == std::errc{} ? end : buffer.data());
+        // 1e+08 reads better as 1e8.
+        const std::size_t e = s.find('e');
+        if (e != std::string::npos) {
+            std::string mantissa = s.substr(0, e), power = s.substr(e + 1);
+            bool negative = !power.empty() && power[0] == '-';
+            if (!power.empty() && (power[0] == '+' || power[0] == '-'))
+                power.erase(0, 1);
+            power.erase(0, std::min(power.find_first_not_of('0'), power.size() - 1));
+            s = mantissa + "e" + (negative ? "-" : "") + power;
+        }
+        labels.push_back(s);
+    }
+    return labels;
+}
+
+// Ticks at multiples of a 1, 2 or 5 times 10^n step, at most about maxTicks intervals, covering
+// [lo, hi]; minStep keeps counts from being ticked in fractions.
+Axis roundAxis(double lo, double hi, int maxTicks, double minStep) {
+    if (!(hi > lo)) {
+        // One value: centre it in a small range around it.
+        const double half = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.05;
+        lo -= half;
+        hi += half;
+        if (!(hi > lo)) {  // too small to widen in double: use a fixed range
+            lo = -1.0;
+            hi = 1.0;
+        }
+    }
+    const double raw = (hi - lo) / maxTicks;
+    int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    double mantissa = 1.0;
+    for (;;) {
+        const double power = std::pow(10.0, exponent);
+        const double candidates[] = {1.0, 2.0, 5.0};
+        bool found = false;
+        for (double m : candidates) {
+            if (m * power >= raw && m * power >= minStep) {
+                mantissa = m;
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+        ++exponent;
+    }
+    // The step as mantissa times 10^exponent, applied so that each tick rounds only once.
+    const double power = std::pow(10.0, std::abs(exponent));
+    const auto tick = [&](double k) {
+        const double v = exponent >= 0 ? k * mantissa * power : k * mantissa / power;
+        return v == 0.0 ? 0.0 : v;
+    };
+    const double step = tick(1.0);
+    double kLo = std::floor(lo / step), kHi = std::ceil(hi / step);
+    while (kLo < kHi && tick(kLo + 1) <= lo) ++kLo;
+    while (kHi > kLo && tick(kHi - 1) >= hi) --kHi;
+    Axis axis;
+    for (double k = kLo; k <= kHi; ++k) axis.ticks.push_back(tick(k));
+    axis.lo = axis.ticks.front();
+    axis.hi = axis.ticks.back();
+    if (!(axis.hi > axis.lo))
+        axis.hi = axis.lo + step;
+    axis.labels = tickLabels(axis.ticks, exponent);
+    for (const std::string& label : axis.labels)
+        axis.labelWidth = std::max(axis.labelWidth, textWidth(label.size()));
+    return axis;
+}
+
+// ---- What each input means, for axis titles and the legend.
+
+struct InputName {
+    std::string_view name, title;
+};
+constexpr InputName kInputTitles[] = {
+    {"Vs", "Ship speed Vs (knot)"},
+    {"Pe", "Effective power Pe (kW)"},
+    {"w", "Wake fraction w"},
+    {"t", "Thrust-deduction fraction t"},
+    {"Z", "Number of blades Z"},
+    {"D", "Propeller diameter D (m)"},
+    {"N", "Revolutions N (RPM)"},
+    {"Ds", "Shaft immersion Ds (m)"},
+    {"Pa", "Atmospheric pressure Pa (Pa)"},
+    {"Pv", "Vapour pressure Pv (Pa)"},
+    {"RHO", "Water density RHO (kg/m\xC2\xB3)"},
+    {"G", "Gravity G (m/s\xC2\xB2)"},
+    {"k", "Keller constant k"},
+};
+
+std::string inputTitle(std::string_view name) {
+    for (const InputName& input : kInputTitles)
+        if (input.name == name)
+            return std::string(input.title);
+    return std::string(name);
+}
+
+// ---- Colours: distinct hues for a few curves, an ordered ramp for many.
+
+constexpr std::array<std::string_view, 10> kPalette = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
+                                                       "#9467bd", "#8c564b", "#e377c2", "#17becf",
+                                                       "#7f7f7f", "#bcbd22"};
+
+std::string curveColour(std::size_t curve, std::size_t curves) {
+    if (curves <= kPalette.size())
+        return std::string(kPalette[curve]);
+    // Dark blue through teal and green to ochre, dark enough on white throughout.
+    constexpr std::array<std::array<double, 3>, 5> ramp = {
+        {{48, 18, 120}, {33, 102, 172}, {26, 152, 128}, {102, 170, 40}, {200, 150, 20}}};
+    const double f = static_cast<double>(curve) / static_cast<double>(curves - 1) * 4.0;
+    const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(f), 3);
+    const double u = f - static_cast<double>(i);
+    std::string colour = "#";
+    constexpr char hex[] = "0123456789abcdef";
+    for (std::size_t c = 0; c < 3; ++c) {
+        const int v = static_cast<int>(std::lround(ramp[i][c] + (ramp[i + 1][c] - ramp[i][c]) * u));
+        colour += hex[(v >> 4) & 15];
+        colour += hex[v & 15];
+    }
+    return colour;
+}
+
+// ---- The document.
+
+constexpr double kPlotWidth = 560.0;
+constexpr double kPanelHeight = 210.0;
+constexpr double kTitleHeight = 50.0;
+constexpr double kPanelGap = 18.0;
+constexpr double kTickLength = 5.0;
+constexpr double kLegendLine = 18.0;
+// Beyond this many points every point no longer gets a marker of its own.
+constexpr std::size_t kMarkerLimit = 1000;
+
+struct Frame {
+    double left, top, width, height;
+};
+
+class Writer {
+  public:
+    std::string out;
+
+    void attr(std::string_view name, double v) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        appendCoordinate(out, v);
+        out += '"';
+    }
+    void line(double x1, double y1, double x2, double y2) {
+        out += "<line";
+        attr("x1", x1);
+        attr("y1", y1);
+        attr("x2", x2);
+        attr("y2", y2);
+        out += "/>\n";
+    }
+    // A text element; `body` is already escaped.
+    void text(double x, double y, std::string_view extra, std::string_view body) {
+        out += "<text";
+        attr("x", x);
+        attr("y", y);
+        if (!extra.empty()) {
+            out += ' ';
+            out += extra;
+        }
+        out += '>';
+        out += body;
+        out += "</text>\n";
+    }
+};
+
+struct Panel {
+    std::string id;     // also the class prefix of its tick labels
+    std::string title;  // y axis title, escaped
+    bool (*has)(const ChartPoint&);
+    float (*value)(const ChartPoint&);
+};
+
+double mapX(const Axis& axis, const Frame& f, double x) {
+    return f.left + (x - axis.lo) / (axis.hi - axis.lo) * f.width;
+}
+double mapY(const Axis& axis, const Frame& f, double y) {
+    return f.top + (axis.hi - y) / (axis.hi - axis.lo) * f.height;
+}
+
+}  // namespace
+
+std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& points) {
+    // Curves and their points, in table order.
+    std::size_t curves = std::max<std::size_t>(spec.curveLabels.size(), 1);
+    for (const ChartPoint& p : points) curves = std::max(curves, p.curve + 1);
+    std::vector<std::vector<std::size_t>> members(curves);
+    for (std::size_t i = 0; i < points.size(); ++i) members[points[i].curve].push_back(i);
+    const bool legend = !spec.curveName.empty() || curves > 1;
+    const bool markEveryPoint = points.size() <= kMarkerLimit;
+
+    const Panel panels[] = {
+        {"pd", "Largest admissible P/D", [](const ChartPoint& p) { return p.pd.has_value(); },
+         [](const ChartPoint& p) { return *p.pd; }},
+        {"aeao", "Ae/Ao by Keller&apos;s formula",
+         [](const ChartPoint& p) { return p.aeao.has_value(); },
+         [](const ChartPoint& p) { return *p.aeao; }},
+    };
+
+    // Axis ranges.
+    double xLo = 0.0, xHi = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        xLo = i == 0 ? points[i].x : std::min(xLo, points[i].x);
+        xHi = i == 0 ? points[i].x : std::max(xHi, points[i].x);
+    }
+    Axis yAxes[2];
+    bool filled[2] = {false, false};
+    double yLabelWidth = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        double lo = 0.0, hi = 0.0;
+        for (const ChartPoint& p : points) {
+            if (!panels[k].has(p))
+                continue;
+            const double v = panels[k].value(p);
+            lo = filled[k] ? std::min(lo, v) : v;
+            hi = filled[k] ? std::max(hi, v) : v;
+            filled[k] = true;
+        }
+        if (filled[k]) {
+            yAxes[k] = roundAxis(lo, hi, 5, 0.0);
+            yLabelWidth = std::max(yLabelWidth, yAxes[k].labelWidth);
+        }
+    }
+    const double left = std::max(72.0, 40.0 + yLabelWidth);
+    // The x axis: as many round ticks as fit side by side under the plot.
+    Axis xAxis;
+    const double xMinStep = spec.xName == "Z" ? 1.0 : 0.0;
+    if (points.empty()) {
+        xAxis = roundAxis(0.0, 1.0, 5, 0.0);
+    } else {
+        for (int maxTicks = 10; maxTicks >= 1; --maxTicks) {
+            xAxis = roundAxis(xLo, xHi, maxTicks, xMinStep);
+            const double spacing = kPlotWidth / static_cast<double>(xAxis.ticks.size() - 1);
+            if (spacing >= xAxis.labelWidth + 14.0)
+                break;
+        }
+    }
+
+    // The legend, to the right of the panels so that it never covers a curve.
+    std::string legendTitle;
+    std::vector<std::size_t> legendEntries;
+    std::vector<std::string> legendLabels(curves);
+    double legendWidth = 0.0;
+    const double legendLeft = left + kPlotWidth + 24.0;
+    const double panelsBottom = kTitleHeight + 2 * kPanelHeight + kPanelGap;
+    bool legendAbridged = false;
+    std::string abridgedNote;
+    if (legend) {
+        legendTitle = xmlText(spec.curveName.empty() ? "Curve" : inputTitle(spec.curveName));
+        std::size_t titleCharacters = 0;
+        displayText(spec.curveName.empty() ? "Curve" : inputTitle(spec.curveName), titleCharacters);
+        legendWidth = textWidth(titleCharacters) * 1.1;
+        const std::size_t room =
+            static_cast<std::size_t>((panelsBottom - kTitleHeight - kLegendLine) / kLegendLine);
+        if (curves <= room) {
+            for (std::size_t c = 0; c < curves; ++c) legendEntries.push_back(c);
+        } else {
+            // Too many to list: evenly spaced values, the first and the last among them.
+            legendAbridged = true;
+            const std::size_t shown = room - 1;
+            for (std::size_t j = 0; j < shown; ++j)
+                legendEntries.push_back((j * (curves - 1) + (shown - 1) / 2) / (shown - 1));
+        }
+        for (std::size_t c : legendEntries) {
+            const std::string_view raw =
+                c < spec.curveLabels.size() ? std::string_view(spec.curveLabels[c]) : "";
+            std::size_t characters = 0;
+            displayText(raw, characters);
+            legendLabels[c] = xmlText(raw);
+            legendWidth = std::max(legendWidth, 34.0 + textWidth(characters));
+        }
+        if (legendAbridged) {
+            abridgedNote = "(" + std::to_string(curves) + " values, some not listed)";
+            legendWidth = std::max(legendWidth, textWidth(abridgedNote.size()));
+        }
+    }
+    const double width =
+        std::ceil(legend ? legendLeft + legendWidth + 16.0 : left + kPlotWidth + 28.0);
+    const double height = panelsBottom + 62.0;
+
+    Writer w;
+    w.out.reserve(4096 + points.size() * 30);
+    w.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    w.out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    w.attr("width", width);
+    w.attr("height", height);
+    w.out += " viewBox=\"0 0 ";
+    appendCoordinate(w.out, width);
+    w.out += ' ';
+    appendCoordinate(w.out, height);
+    w.out += "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n";
+
+    // The title: the heading line, smaller when long, cut with an ellipsis when still too long.
+    {
+        std::size_t characters = 0;
+        const std::string title = displayText(trimBlanks(spec.title), characters);
+        const double room = width - 24.0;
+        double size = 16.0;
+        const auto needed = [&](double s) { return textWidth(characters, s) * 1.08; };
+        if (needed(size) > room)
+            size = std::max(10.0, std::floor(16.0 * room / needed(16.0)));
+        std::string shown;
+        if (needed(size) > room) {
+            const auto fit = static_cast<std::size_t>(room / needed(size) * characters);
+            appendEscaped(shown, leadingCharacters(title, fit > 1 ? fit - 1 : 0));
+            shown += "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
+        } else {
+            appendEscaped(shown, title);
+        }
+        w.out += "<title>";
+        appendEscaped(w.out, title);
+        w.out += "</title>\n";
+        w.out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+        std::string extra =
+            "class=\"title\" text-anchor=\"middle\" font-weight=\"bold\" font-size=\"";
+        appendFixed(extra, size, 0);
+        extra += '"';
+        w.text(width / 2.0, 30.0, extra, shown);
+    }
+
+    for (int k = 0; k < 2; ++k) {
+        const Panel& panel = panels[k];
+        const Frame f{left, kTitleHeight + k * (kPanelHeight + kPanelGap), kPlotWidth,
+                      kPanelHeight};
+        const Axis& yAxis = yAxes[k];
+        w.out += "<g id=\"" + panel.id + "\">\n";
+
+        // Grid lines, then the curves over them, then the frame, ticks and labels.
+        w.out += "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
+        if (!points.empty())
+            for (double t : xAxis.ticks)
+                w.line(mapX(xAxis, f, t), f.top, mapX(xAxis, f, t), f.top + f.height);
+        if (filled[k])
+            for (double t : yAxis.ticks)
+                w.line(f.left, mapY(yAxis, f, t), f.left + f.width, mapY(yAxis, f, t));
+        w.out += "</g>\n";
+
+        if (filled[k]) {
+            for (std::size_t c = 0; c < curves; ++c) {
+                const std::string colour = curveColour(c, curves);
+                w.out += "<g class=\"curve\" data-curve=\"" + std::to_string(c) + "\" stroke=\"" +
+                         colour + "\" fill=\"" + colour + "\">\n";
+                // Pieces: broken at an empty value and where x turns back.
+                std::vector<std::pair<double, double>> piece;
+                double lastX = 0.0;
+                int direction = 0;
+                const auto flush = [&] {
+                    if (piece.size() >= 2) {
+                        w.out +=
+                            "<polyline fill=\"none\" stroke-width=\"1.6\" "
+                            "stroke-linejoin=\"round\" points=\"";
+                        for (std::size_t i = 0; i < piece.size(); ++i) {
+                            if (i > 0)
+                                w.out += ' ';
+                            appendCoordinate(w.out, piece[i].first);
+                            w.out += ',';
+                            appendCoordinate(w.out, piece[i].second);
+                        }
+                        w.out += "\"/>\n";
+                    }
+                    if (piece.size() == 1 || markEveryPoint) {
+                        for (const auto& [px, py] : piece) {
+                            w.out += "<circle";
+                            w.attr("cx", px);
+                            w.attr("cy", py);
+                            w.out += " r=\"2.6\" stroke=\"none\"/>\n";
+                        }
+                    }
+                    piece.clear();
+                    direction = 0;
+                };
+                for (std::size_t i : members[c]) {
+                    const ChartPoint& p = points[i];
+                    if (!panel.has(p)) {
+                        flush();
+                        continue;
+                    }
+                    if (!piece.empty() && p.x != lastX) {
+                        const int step = p.x > lastX ? 1 : -1;
+                        if (direction == 0)
+                            direction = step;
+                        else if (step != direction)
+                            flush();
+                    }
+                    piece.emplace_back(mapX(xAxis, f, p.x), mapY(yAxis, f, panel.value(p)));
+                    lastX = p.x;
+                }
+                flush();
+                w.out += "</g>\n";
+            }
+        } else {
+            w.text(f.left + f.width / 2.0, f.top + f.height / 2.0,
+                   "class=\"empty\" text-anchor=\"middle\" fill=\"#777777\"",
+                   points.empty() ? "no points" : "no admissible points");
+        }
+
+        w.out += "<rect fill=\"none\" stroke=\"#444444\"";
+        w.attr("x", f.left);
+        w.attr("y", f.top);
+        w.attr("width", f.width);
+        w.attr("height", f.height);
+        w.out += "/>\n";
+
+        w.out += "<g stroke=\"#444444\">\n";
+        if (!points.empty())
+            for (double t : xAxis.ticks)
+                w.line(mapX(xAxis, f, t), f.top + f.height, mapX(xAxis, f, t),
+                       f.top + f.height + kTickLength);
+        if (filled[k])
+            for (double t : yAxis.ticks)
+                w.line(f.left - kTickLength, mapY(yAxis, f, t), f.left, mapY(yAxis, f, t));
+        w.out += "</g>\n";
+        if (filled[k])
+            for (std::size_t i = 0; i < yAxis.ticks.size(); ++i)
+                w.text(f.left - kTickLength - 3.0, mapY(yAxis, f, yAxis.ticks[i]),
+                       "class=\"" + panel.id + "-ytick\" text-anchor=\"end\" dy=\"0.35em\"",
+                       yAxis.labels[i]);
+        // The y axis title, turned to read upwards, centred on the panel.
+        {
+            const double x = 18.0, y = f.top + f.height / 2.0;
+            std::string extra = "text-anchor=\"middle\" transform=\"rotate(-90 ";
+            appendCoordinate(extra, x);
+            extra += ' ';
+            appendCoordinate(extra, y);
+            extra += ")\"";
+            w.text(x, y, extra, panel.title);
+        }
+        w.out += "</g>\n";
+    }
+
+    // The shared x axis: labels under the lower panel, and its title.
+    const double bottom = panelsBottom;
+    if (!points.empty())
+        for (std::size_t i = 0; i < xAxis.ticks.size(); ++i)
+            w.text(mapX(xAxis, Frame{left, 0, kPlotWidth, 0}, xAxis.ticks[i]),
+                   bottom + kTickLength + 14.0, "class=\"xtick\" text-anchor=\"middle\"",
+                   xAxis.labels[i]);
+    w.text(left + kPlotWidth / 2.0, bottom + 46.0, "class=\"xtitle\" text-anchor=\"middle\"",
+           xmlText(inputTitle(spec.xName)));
+
+    if (legend) {
+        w.out += "<g class=\"legend\">\n";
+        double y = kTitleHeight + 12.0;
+        w.text(legendLeft, y, "font-weight=\"bold\"", legendTitle);
+        for (std::size_t c : legendEntries) {
+            y += kLegendLine;
+            const std::string colour = curveColour(c, curves);
+            w.out += "<line stroke=\"" + colour + "\" stroke-width=\"2\"";
+            w.attr("x1", legendLeft);
+            w.attr("y1", y - 4.0);
+            w.attr("x2", legendLeft + 24.0);
+            w.attr("y2", y - 4.0);
+            w.out += "/>\n";
+            w.text(legendLeft + 30.0, y,
+                   "class=\"legend-entry\" data-curve=\"" + std::to_string(c) + "\"",
+                   legendLabels[c]);
+        }
+        if (legendAbridged) {
+            y += kLegendLine;
+            w.text(legendLeft, y, "fill=\"#555555\"", abridgedNote);
+        }
+        w.out += "</g>\n";
+    }
+    w.out += "</svg>\n";
+    return w.out;
+}
+
+}  // namespace korv::sweep

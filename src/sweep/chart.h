@@ -1,0 +1,34 @@
+// The design chart of a sweep: the largest admissible P/D and Keller's Ae/Ao over the first
+// varied input, one curve for each value of the second, drawn as one SVG document.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korv::sweep {
+
+struct ChartPoint {
+    double x;  // value of the first varied input (the single-precision value, widened)
+    std::size_t
+        curve;  // index into ChartSpec::curveLabels (0 when there is no second varied input)
+    std::optional<float> pd;    // largest admissible P/D, empty when the point faulted before it
+    std::optional<float> aeao;  // Keller's Ae/Ao, empty when the point faulted before it
+};
+
+struct ChartSpec {
+    std::string title;      // the deck's first heading line, raw bytes (may hold anything)
+    std::string xName;      // the first varied input's name, e.g. "D"
+    std::string curveName;  // the second varied input's name, empty if none
+    std::vector<std::string>
+        curveLabels;  // the second input's values as the CSV writes them; one entry "" when none
+};
+
+// The whole SVG document. Points come in table order; a point with an empty value leaves a gap
+// in that curve. Each curve is drawn through its points in table order and also breaks where x
+// turns back (a second deck, or a list of values out of order). The same input always gives the
+// same bytes.
+std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& points);
+
+}  // namespace korv::sweep
