@@ -214,15 +214,18 @@ std::vector<std::string> tickLabels(const std::vector<double>& ticks, int expone
 // Ticks at multiples of a 1, 2 or 5 times 10^n step, at most about maxTicks intervals, covering
 // [lo, hi]; minStep keeps counts from being ticked in fractions.
 Axis roundAxis(double lo, double hi, int maxTicks, double minStep) {
-    if (!(hi > lo)) {
-        // One value: centre it in a small range around it.
-        const double half = lo == 0.0 ? 1.0 : std::fabs(lo) * 0.05;
-        lo -= half;
-        hi += half;
-        if (!(hi > lo)) {  // too small to widen in double: use a fixed range
-            lo = -1.0;
-            hi = 1.0;
-        }
+    // Values of single precision always lie well inside these bounds; the clamp keeps wider
+    // doubles from overflowing the arithmetic below.
+    constexpr double kLargest = 1e300, kFinest = 1e-290;
+    lo = std::clamp(lo, -kLargest, kLargest);
+    hi = std::clamp(hi, -kLargest, kLargest);
+    const double magnitude = std::max(std::fabs(lo), std::fabs(hi));
+    if (!(hi - lo > std::max(kFinest, magnitude * 1e-12))) {
+        // One value (or values closer than ticks can tell apart): centre it in a small range.
+        const double centre = lo / 2.0 + hi / 2.0;
+        const double half = std::fabs(centre) < kFinest ? 1.0 : std::fabs(centre) * 0.05;
+        lo = centre - half;
+        hi = centre + half;
     }
     const double raw = (hi - lo) / maxTicks;
     int exponent = static_cast<int>(std::floor(std::log10(raw)));

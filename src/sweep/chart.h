@@ -11,8 +11,8 @@ namespace korv::sweep {
 
 struct ChartPoint {
     double x;  // value of the first varied input (the single-precision value, widened)
-    std::size_t
-        curve;  // index into ChartSpec::curveLabels (0 when there is no second varied input)
+    // Index into ChartSpec::curveLabels (0 when there is no second varied input).
+    std::size_t curve;
     std::optional<float> pd;    // largest admissible P/D, empty when the point faulted before it
     std::optional<float> aeao;  // Keller's Ae/Ao, empty when the point faulted before it
 };
@@ -21,8 +21,8 @@ struct ChartSpec {
     std::string title;      // the deck's first heading line, raw bytes (may hold anything)
     std::string xName;      // the first varied input's name, e.g. "D"
     std::string curveName;  // the second varied input's name, empty if none
-    std::vector<std::string>
-        curveLabels;  // the second input's values as the CSV writes them; one entry "" when none
+    // The second input's values as the CSV writes them; one entry "" when none.
+    std::vector<std::string> curveLabels;
 };
 
 // The whole SVG document. Points come in table order; a point with an empty value leaves a gap
