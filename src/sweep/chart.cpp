@@ -58,11 +58,10 @@ std::size_t utf8SequenceLength(std::string_view s, char32_t& codePoint) {
 
 // Valid UTF-8 with every character a document may show: a tab becomes a blank; control
 // characters, the two non-characters XML forbids and every byte that is not part of a
-// well-formed sequence become U+FFFD. Returns the text and its number of characters.
-std::string displayText(std::string_view raw, std::size_t& characters) {
+// well-formed sequence become U+FFFD.
+std::string displayText(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
-    characters = 0;
     while (!raw.empty()) {
         char32_t c = 0;
         std::size_t length = utf8SequenceLength(raw, c);
@@ -76,20 +75,9 @@ std::string displayText(std::string_view raw, std::size_t& characters) {
         } else {
             out.append(raw.substr(0, length));
         }
-        ++characters;
         raw.remove_prefix(length);
     }
     return out;
-}
-
-// The first `characters` characters of valid UTF-8 text.
-std::string_view leadingCharacters(std::string_view text, std::size_t characters) {
-    std::size_t i = 0;
-    for (; i < text.size() && characters > 0; --characters) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    }
-    return text.substr(0, i);
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -118,9 +106,8 @@ void appendEscaped(std::string& out, std::string_view text) {
 
 // Any text for the document: cleaned and escaped.
 std::string xmlText(std::string_view raw) {
-    std::size_t characters = 0;
     std::string out;
-    appendEscaped(out, displayText(raw, characters));
+    appendEscaped(out, displayText(raw));
     return out;
 }
 
@@ -167,19 +154,45 @@ void appendCoordinate(std::string& out, double v) {
 // ---- Axes at round numbers.
 
 struct Axis {
-    double lo = 0.0, hi = 1.0;  // the axis runs from the first tick to the last
+    // The axis runs a little beyond the first and the last tick, so that no point sits on the
+    // frame.
+    double lo = 0.0, hi = 1.0;
     std::vector<double> ticks;
     std::vector<std::string> labels;
     double labelWidth = 0.0;  // widest label, estimated, in pixels
 };
 
 constexpr double kFontSize = 12.0;
-// A rough width of one character of the sans-serif face, in ems.
-constexpr double kCharWidth = 0.62;
 
-double textWidth(std::size_t characters, double fontSize = kFontSize) {
-    return static_cast<double>(characters) * kCharWidth * fontSize;
+// Advance widths of the printable ASCII characters in the sans-serif face, in thousandths of
+// an em; the renderer cannot be asked, so text is measured by these to keep it inside the
+// document. Any other character counts a full em.
+constexpr std::array<std::uint16_t, 95> kAdvance = {
+    318,  401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337,  // ' '../
+    636,  636, 636, 636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531,  // 0..?
+    1000, 684, 686, 698, 770, 632, 575, 775, 752, 295, 295, 656, 557, 863, 748, 787,  // @..O
+    603,  787, 695, 635, 611, 732, 684, 989, 685, 611, 685, 390, 337, 390, 838, 500,  // P.._
+    500,  613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579, 278, 974, 634, 612,  // `..o
+    635,  635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};      // p..~
+
+// The width of one character starting with this byte (0 for a continuation byte), in ems.
+double advance(unsigned char c, bool bold) {
+    if ((c & 0xC0) == 0x80)
+        return 0.0;
+    if (c < 0x20 || c > 0x7E)
+        return 1.0;
+    // The bold face runs about a tenth wider.
+    return kAdvance[c - 0x20] / 1000.0 * (bold ? 1.12 : 1.0);
 }
+
+// The width of valid UTF-8 text, in pixels, a little generous.
+double textWidth(std::string_view text, double fontSize = kFontSize, bool bold = false) {
+    double ems = 0.0;
+    for (char c : text) ems += advance(static_cast<unsigned char>(c), bold);
+    return ems * fontSize * 1.04;
+}
+// The share of the tick span that the axis runs on beyond its outer ticks.
+constexpr double kAxisMargin = 0.03;
 
 // The tick labels: plain decimals with as many places as the step needs, or the shortest
 // exponent form for very large or very small values.
@@ -193,13 +206,26 @@ std::vector<std::string> tickLabels(const std::vector<double>& ticks, int expone
             labels.push_back(fixedText(t, std::max(0, -exponent)));
             continue;
         }
+        if (t == 0.0) {
+            labels.push_back("0");
+            continue;
+        }
+        // As many significant digits as the step needs beside the largest tick.
+        const int digits =
+            std::clamp(static_cast<int>(std::floor(std::log10(largest))) - exponent, 0, 15);
         std::array<char, 64> buffer;
-        auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), t);
+        auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), t,
+                                       std::chars_format::scientific, digits);
         std::string s(buffer.data(), ec == std::errc{} ? end : buffer.data());
         // 1e+08 reads better as 1e8.
         const std::size_t e = s.find('e');
         if (e != std::string::npos) {
             std::string mantissa = s.substr(0, e), power = s.substr(e + 1);
+            if (mantissa.find('.') != std::string::npos) {
+                mantissa.erase(mantissa.find_last_not_of('0') + 1);
+                if (mantissa.back() == '.')
+                    mantissa.pop_back();
+            }
             bool negative = !power.empty() && power[0] == '-';
             if (!power.empty() && (power[0] == '+' || power[0] == '-'))
                 power.erase(0, 1);
@@ -261,9 +287,12 @@ Axis roundAxis(double lo, double hi, int maxTicks, double minStep) {
     axis.hi = axis.ticks.back();
     if (!(axis.hi > axis.lo))
         axis.hi = axis.lo + step;
+    const double margin = (axis.hi - axis.lo) * kAxisMargin;
+    axis.lo -= margin;
+    axis.hi += margin;
     axis.labels = tickLabels(axis.ticks, exponent);
     for (const std::string& label : axis.labels)
-        axis.labelWidth = std::max(axis.labelWidth, textWidth(label.size()));
+        axis.labelWidth = std::max(axis.labelWidth, textWidth(label));
     return axis;
 }
 
@@ -451,10 +480,10 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
     bool legendAbridged = false;
     std::string abridgedNote;
     if (legend) {
-        legendTitle = xmlText(spec.curveName.empty() ? "Curve" : inputTitle(spec.curveName));
-        std::size_t titleCharacters = 0;
-        displayText(spec.curveName.empty() ? "Curve" : inputTitle(spec.curveName), titleCharacters);
-        legendWidth = textWidth(titleCharacters) * 1.1;
+        const std::string title =
+            displayText(spec.curveName.empty() ? "Curve" : inputTitle(spec.curveName));
+        appendEscaped(legendTitle, title);
+        legendWidth = textWidth(title, kFontSize, true);
         const std::size_t room =
             static_cast<std::size_t>((panelsBottom - kTitleHeight - kLegendLine) / kLegendLine);
         if (curves <= room) {
@@ -469,14 +498,13 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
         for (std::size_t c : legendEntries) {
             const std::string_view raw =
                 c < spec.curveLabels.size() ? std::string_view(spec.curveLabels[c]) : "";
-            std::size_t characters = 0;
-            displayText(raw, characters);
-            legendLabels[c] = xmlText(raw);
-            legendWidth = std::max(legendWidth, 34.0 + textWidth(characters));
+            const std::string label = displayText(raw);
+            appendEscaped(legendLabels[c], label);
+            legendWidth = std::max(legendWidth, 30.0 + textWidth(label));
         }
         if (legendAbridged) {
             abridgedNote = "(" + std::to_string(curves) + " values, some not listed)";
-            legendWidth = std::max(legendWidth, textWidth(abridgedNote.size()));
+            legendWidth = std::max(legendWidth, textWidth(abridgedNote));
         }
     }
     const double width =
@@ -497,18 +525,29 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
 
     // The title: the heading line, smaller when long, cut with an ellipsis when still too long.
     {
-        std::size_t characters = 0;
-        const std::string title = displayText(trimBlanks(spec.title), characters);
+        const std::string title = displayText(trimBlanks(spec.title));
         const double room = width - 24.0;
         double size = 16.0;
-        const auto needed = [&](double s) { return textWidth(characters, s) * 1.08; };
-        if (needed(size) > room)
-            size = std::max(10.0, std::floor(16.0 * room / needed(16.0)));
+        const double needed = textWidth(title, 16.0, true);
+        if (needed > room)
+            size = std::max(10.0, std::floor(16.0 * room / needed));
         std::string shown;
-        if (needed(size) > room) {
-            const auto fit = static_cast<std::size_t>(room / needed(size) * characters);
-            appendEscaped(shown, leadingCharacters(title, fit > 1 ? fit - 1 : 0));
-            shown += "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
+        if (textWidth(title, size, true) > room) {
+            constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026
+            double used = textWidth(ellipsis, size, true);
+            std::size_t cut = 0;
+            for (std::size_t i = 0; i < title.size(); ++i) {
+                const double more = textWidth(std::string_view(title).substr(i, 1), size, true);
+                if (more > 0.0 && used + more > room)
+                    break;
+                used += more;
+                cut = i + 1;
+            }
+            // Never end inside a character.
+            while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80)
+                --cut;
+            appendEscaped(shown, std::string_view(title).substr(0, cut));
+            shown += ellipsis;
         } else {
             appendEscaped(shown, title);
         }

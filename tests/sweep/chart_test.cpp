@@ -274,6 +274,10 @@ std::vector<ShapeCase> shapeCases() {
                       {"<", "\x80&"}},
                      {at(1, 0, 1, 1), at(2, 1, 2, 2)}});
     cases.push_back({"very long title", {std::string(300, 'W'), "D", "", {""}}, grid(5, 1)});
+    std::string turkish;
+    for (int i = 0; i < 150; ++i)
+        turkish += "\xc5\x9e\xf0\x9f\x9a\xa2";  // two- and four-byte characters
+    cases.push_back({"very long title of wide characters", {turkish, "D", "N", {"1"}}, grid(5, 1)});
     return cases;
 }
 
@@ -327,6 +331,17 @@ TEST(Chart, TitleIsTheHeadingLineEscaped) {
         EXPECT_NE(svg.find(">" + c.written + "</text>"), std::string::npos);
         EXPECT_NE(svg.find("<title>" + c.written + "</title>"), std::string::npos);
     }
+}
+
+TEST(Chart, ALongTitleIsCutWithAnEllipsis) {
+    const std::string heading = std::string(200, 'W') + "END";
+    const std::string svg = renderChart({heading, "D", "", {""}}, grid(3, 1));
+    EXPECT_EQ(xpathString(svg, "string(/*/*[local-name()='title'])"), heading);
+    const std::string shown = xpathString(svg, "string(//*[@class='title'])");
+    EXPECT_TRUE(shown.starts_with("WWWWWWWWWW")) << shown;
+    EXPECT_TRUE(shown.ends_with("W\xe2\x80\xa6")) << shown;
+    EXPECT_LT(shown.size(), 100u);
+    EXPECT_NE(svg.find("font-size=\"10\""), std::string::npos);
 }
 
 TEST(Chart, LegendAndAxisTextsAreEscaped) {
@@ -388,7 +403,7 @@ void expectRoundTicks(const Scale& s, double lo, double hi, const std::string& w
         const double expected = s.pixels[0] + (s.pixels.back() - s.pixels[0]) *
                                                   static_cast<double>(i) /
                                                   static_cast<double>(s.values.size() - 1);
-        EXPECT_NEAR(s.pixels[i], expected, 0.06);
+        EXPECT_NEAR(s.pixels[i], expected, 0.11);  // each position to a tenth of a pixel
     }
     const double low = std::min(s.values.front(), s.values.back());
     const double high = std::max(s.values.front(), s.values.back());
