@@ -8,6 +8,9 @@ packages=(
   libgmp-dev            # exact arithmetic for the test oracles
   libbenchmark-dev      # Google Benchmark
   libclang-rt-14-dev    # sanitizer and libFuzzer runtimes for clang
+  libxml2-utils         # xmllint: the chart tests check that the SVG is well-formed
+  librsvg2-bin          # rsvg-convert: the chart tests draw the SVG to PNG
+  fonts-dejavu-core     # the face the chart names and measures its texts by
 )
 missing=()
 for p in "${packages[@]}"; do
