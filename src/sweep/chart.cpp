@@ -162,6 +162,9 @@ struct Axis {
     double labelWidth = 0.0;  // widest label, estimated, in pixels
 };
 
+// The share of the tick span that the axis runs on beyond its outer ticks.
+constexpr double kAxisMargin = 0.03;
+
 constexpr double kFontSize = 12.0;
 
 // Advance widths of the printable ASCII characters in the sans-serif face, in thousandths of
@@ -191,11 +194,9 @@ double textWidth(std::string_view text, double fontSize = kFontSize, bool bold =
     for (char c : text) ems += advance(static_cast<unsigned char>(c), bold);
     return ems * fontSize * 1.04;
 }
-// The share of the tick span that the axis runs on beyond its outer ticks.
-constexpr double kAxisMargin = 0.03;
 
-// The tick labels: plain decimals with as many places as the step needs, or the shortest
-// exponent form for very large or very small values.
+// The tick labels: plain decimals with as many places as the step needs, or for very large or
+// very small values the exponent form with as many digits as the step needs.
 std::vector<std::string> tickLabels(const std::vector<double>& ticks, int exponent) {
     double largest = 0.0;
     for (double t : ticks) largest = std::max(largest, std::fabs(t));
@@ -416,10 +417,20 @@ double mapY(const Axis& axis, const Frame& f, double y) {
 
 std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& points) {
     // Curves and their points, in table order.
-    std::size_t curves = std::max<std::size_t>(spec.curveLabels.size(), 1);
-    for (const ChartPoint& p : points) curves = std::max(curves, p.curve + 1);
+    // An index beyond the labels gets a curve of its own without a label; one beyond any index
+    // that a table of these points could hold is not drawn.
+    const std::size_t labelled = std::max<std::size_t>(spec.curveLabels.size(), 1);
+    const auto drawable = [&](const ChartPoint& p) {
+        return p.curve < labelled || p.curve - labelled < points.size();
+    };
+    std::size_t curves = labelled;
+    for (const ChartPoint& p : points)
+        if (drawable(p))
+            curves = std::max(curves, p.curve + 1);
     std::vector<std::vector<std::size_t>> members(curves);
-    for (std::size_t i = 0; i < points.size(); ++i) members[points[i].curve].push_back(i);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (drawable(points[i]))
+            members[points[i].curve].push_back(i);
     const bool legend = !spec.curveName.empty() || curves > 1;
     const bool markEveryPoint = points.size() <= kMarkerLimit;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -527,6 +528,10 @@ TEST(Chart, CurvesCarryThePointsWithGapsAtFaults) {
                      {at(4.5, 0, 1, 0.5f), at(4.5, 1, 2, 0.6f), at(4.5, 2, 3, 0.7f)},
                      {{0, {{0}}}, {1, {{1}}}, {2, {{2}}}},
                      {{0, {{0}}}, {1, {{1}}}, {2, {{2}}}}});
+    cases.push_back({"curve index out of all reach",
+                     {at(1, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(1, SIZE_MAX, 3, 0.7f)},
+                     {{0, {{0, 1}}}},
+                     {{0, {{0, 1}}}}});
     cases.push_back({"curve without a label",
                      {at(1, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(1, 4, 3, 0.7f), at(2, 4, 1, 0.8f)},
                      {{0, {{0, 1}}}, {4, {{2, 3}}}},
