@@ -53,7 +53,7 @@ void readDeckContents(TextInputFile& file, DesignInputs& in) {
 void readInputDeck(DesignInputs& inputs) {
     const std::string name = kDeckName;
     bool exists = nameExists(name);
-    OpenedFile opened = openWithFallback(name, !exists);
+    OpenedFile opened = openWithFallback(name, !exists, FileUse::read);
     if (opened.fd < 0) {
         failIo(openErrorNumber(opened.error), kLabelOpen, name);
     }

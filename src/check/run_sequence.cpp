@@ -27,6 +27,9 @@ void prepareProcess() {
     // A console that goes away (a closed pipe) becomes a write failure with a report, instead
     // of a silent death that would lose the report file's last block.
     ::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file-size limit: a write beyond it fails (EFBIG) and is reported, instead of
+    // the process being killed with a report file cut short.
+    ::signal(SIGXFSZ, SIG_IGN);
     setUpArithmetic();
 }
 
@@ -38,7 +41,7 @@ void runCavitationCheck() {
     registerConsole(&console);
 
     readInputDeck(inputs);
-    openReportFileInto(report, kReportFileName);
+    openReportFileInto(report, kReportFileName, kDeckName);
     registerReportFile(&report);
 
     RecordDestination* const destinations[] = {&console, &report};

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "support/posix_io.h"
 #include "support/run_time_error.h"
@@ -90,11 +91,23 @@ ReportFile::~ReportFile() {
     }
 }
 
-ReportFile* openReportFileInto(ReportFile& file, const std::string& path) {
+ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
+                               const std::string& inputPath) {
+    // The input is tested before the opening, which for a named pipe waits for a reader, and
+    // again on the file opened, in case the name was changed in between.
+    const std::optional<FileIdentity> input =
+        inputPath.empty() ? std::nullopt : identityOf(inputPath);
+    if (input && identityOf(path) == input) {
+        failIo(errnum::kOpenRefused, kLabelOpen, path);
+    }
     bool exists = nameExists(path);
-    OpenedFile opened = openWithFallback(path, !exists);
+    OpenedFile opened = openWithFallback(path, !exists, FileUse::write);
     if (opened.fd < 0) {
         failIo(openErrorNumber(opened.error), kLabelOpen, path);
+    }
+    if (input && identityOf(opened.fd) == input) {
+        ::close(opened.fd);
+        failIo(errnum::kOpenRefused, kLabelOpen, path);
     }
     file.path_ = path;
     file.fd_ = opened.fd;
@@ -265,10 +278,12 @@ void runCommand(const std::string& command) {
     if (posix_spawnattr_init(&attributes) != 0) {
         return;
     }
-    // The program ignores SIGPIPE for its own writes; the command gets the default back.
+    // The program ignores SIGPIPE and SIGXFSZ for its own writes; the command gets the
+    // defaults back.
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};

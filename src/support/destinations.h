@@ -48,7 +48,8 @@ class ReportFile : public RecordDestination {
     const std::string& path() const { return path_; }
 
   private:
-    friend ReportFile* openReportFileInto(ReportFile& file, const std::string& path);
+    friend ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
+                                          const std::string& inputPath);
     int writeBlock();  // 0 or an error number
     int emptyIfNeeded();
 
@@ -60,8 +61,12 @@ class ReportFile : public RecordDestination {
 };
 
 // Opens or creates the report file into the given object. An existing file is opened
-// unchanged and emptied at its first record. Failure ends the run.
-ReportFile* openReportFileInto(ReportFile& file, const std::string& path);
+// unchanged and emptied at its first record. A name that leads to the input file inputPath
+// (a hard or symbolic link to it) is refused as an access that is not permitted (6414), so
+// that the report never overwrites its own input; an empty inputPath guards nothing. Failure
+// ends the run.
+ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
+                               const std::string& inputPath = {});
 
 // Makes the destinations known to the end of the run.
 void registerConsole(ConsoleDestination* console);

@@ -40,24 +40,50 @@ int openOnce(const std::string& path, int flags) {
     }
 }
 
+// Whether a file of this kind is opened only in the direction of its use.
+bool opensOneWay(mode_t kind, FileUse use) {
+    if (use == FileUse::read) {
+        return !S_ISREG(kind) && !S_ISDIR(kind);
+    }
+    return S_ISFIFO(kind);
+}
+
 }  // namespace
 
-OpenedFile openWithFallback(const std::string& path, bool create) {
+OpenedFile openWithFallback(const std::string& path, bool create, FileUse use) {
+    const int oneWay = use == FileUse::read ? O_RDONLY : O_WRONLY;
+    int modes[] = {O_RDWR, O_RDONLY, O_WRONLY};
+    int count = 3;
+    struct stat named {};
+    if (!create && ::stat(path.c_str(), &named) == 0 && opensOneWay(named.st_mode, use)) {
+        modes[0] = oneWay;
+        count = 1;
+    }
     OpenedFile result;
-    const int modes[] = {O_RDWR, O_RDONLY, O_WRONLY};
-    for (int mode : modes) {
-        int flags = mode | (create ? (O_CREAT | O_EXCL) : 0);
-        int fd = openOnce(path, flags);
+    for (int i = 0; i < count; ++i) {
+        const int mode = modes[i];
+        int fd = openOnce(path, mode | (create ? (O_CREAT | O_EXCL) : 0));
         if (fd < 0) {
             result.error = errno;
             continue;
         }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            // Neither file of the run can be a directory; reading one would only fail later.
-            ::close(fd);
-            result.error = EISDIR;
-            continue;
+        if (::fstat(fd, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                // Neither file of the run can be a directory; reading one would only fail later.
+                ::close(fd);
+                result.error = EISDIR;
+                continue;
+            }
+            if (mode != oneWay && opensOneWay(st.st_mode, use)) {
+                // The name was replaced by a pipe or a device after the test above: open it
+                // again, in one direction only.
+                ::close(fd);
+                modes[0] = oneWay;
+                count = 1;
+                i = -1;
+                continue;
+            }
         }
         result.fd = fd;
         result.accessMode = mode;
@@ -70,6 +96,22 @@ OpenedFile openWithFallback(const std::string& path, bool create) {
 bool nameExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::optional<FileIdentity> identityOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{st.st_dev, st.st_ino};
 }
 
 int openErrorNumber(int err) {

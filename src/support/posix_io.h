@@ -1,7 +1,10 @@
 // Thin, checked wrappers over the POSIX calls the run needs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace korv {
@@ -10,20 +13,37 @@ namespace korv {
 // Returns 0, or the errno of the failure.
 int writeAll(int fd, const void* data, std::size_t size);
 
+// What the run does with a file it opens: the deck is only read, the report file only written.
+enum class FileUse { read, write };
+
 // Opens a file the way both files of the run are opened: read and write, then read only,
 // then write only, never truncating, without any sharing restriction. With create the file
 // must not exist and is created with ordinary read and write permission. A directory counts
-// as a refused open. Returns the descriptor and its access mode, or -1 with the errno of the
-// last attempt.
+// as a refused open. A file that is not a regular one is opened only in the direction of its
+// use where that matters: one that is only read and is a pipe or a device is opened for
+// reading only, so that the run never holds the write end of a pipe it reads and sees its
+// end; one that is only written and is a named pipe is opened for writing only (the opening
+// waits for a reader), so that the run is never its own reader.
+// Returns the descriptor and its access mode, or -1 with the errno of the last attempt.
 struct OpenedFile {
     int fd = -1;
     int accessMode = 0;  // O_RDWR, O_RDONLY or O_WRONLY
     int error = 0;
 };
-OpenedFile openWithFallback(const std::string& path, bool create);
+OpenedFile openWithFallback(const std::string& path, bool create, FileUse use);
 
 // Whether a directory entry of that name exists (a dangling link counts).
 bool nameExists(const std::string& path);
+
+// The device and inode a name leads to (links followed), or of an open descriptor; none when
+// it cannot be found.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path);
+std::optional<FileIdentity> identityOf(int fd);
 
 // Error numbers of the run-time report for a failed open or write.
 int openErrorNumber(int err);

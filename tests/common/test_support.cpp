@@ -167,6 +167,12 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
         if (::chdir(directory.c_str()) != 0) {
             ::_exit(126);
         }
+        if (options.fileSizeLimit) {
+            const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                ::_exit(123);
+            }
+        }
         if (options.runAs && !dropPrivileges(*options.runAs)) {
             ::_exit(125);
         }

@@ -2,6 +2,7 @@
 // and running the real program as a child process.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -66,6 +67,8 @@ struct RunOptions {
     std::optional<uid_t> runAs;          // drop to this user (when running as root)
     std::vector<std::string> arguments;  // command-line arguments, which the program ignores
     std::optional<unsigned long long> addressSpaceLimit;  // RLIMIT_AS of the run, in bytes
+    // The largest file the program may write, in bytes (no limit when not given).
+    std::optional<rlim_t> fileSizeLimit;
 };
 
 // Runs the program under test in the directory, feeding standard input and

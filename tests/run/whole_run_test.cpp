@@ -461,6 +461,28 @@ TEST(FailingRuns, ReportFileAndConsoleFailures) {
              [](const test::TempDir& d) {
                  ::symlink("/dev/null", d.file("KORVENTAPSILUM.SON").c_str());
              }},
+        // A report file name that leads to the deck is refused before anything is written: the
+        // deck (which runCase also finds under the report file's name) stays as it was.
+        {.name = "report file name a hard link to the deck",
+         .deck = worked,
+         .out = "",
+         .err = ioReport(6414, "OPEN", "KORVENTAPSILUM.SON", "access to the file refused"),
+         .status = 1,
+         .report = worked,
+         .prepare =
+             [](const test::TempDir& d) {
+                 ::link(d.file("KORVENTAPSILUM.TSK").c_str(), d.file("KORVENTAPSILUM.SON").c_str());
+             }},
+        {.name = "report file name a symbolic link to the deck",
+         .deck = worked,
+         .out = "",
+         .err = ioReport(6414, "OPEN", "KORVENTAPSILUM.SON", "access to the file refused"),
+         .status = 1,
+         .report = worked,
+         .prepare =
+             [](const test::TempDir& d) {
+                 ::symlink("KORVENTAPSILUM.TSK", d.file("KORVENTAPSILUM.SON").c_str());
+             }},
         {.name = "empty standard input at the prompt",
          .deck = worked,
          .stdinBytes = "",
@@ -678,5 +700,253 @@ TEST(Memory, FailedAllocationInAWholeRunIsReported) {
     }
     EXPECT_GT(reported, 0) << "no limit below " << runs << " made an allocation fail";
 }
+
+// ---- Named pipes, links and limits ------------------------------------------------------------
+
+std::string readToEnd(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// A helper process that writes the bytes into the named pipe once a reader has opened it and
+// then closes it, as a program piping a deck in would; it gives up after 20 s without a reader.
+pid_t feedPipe(const std::string& path, const std::string& bytes) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_IGN);
+        for (int tries = 0; tries < 2000; ++tries) {
+            int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::fcntl(fd, F_SETFL, 0);
+                std::size_t done = 0;
+                while (done < bytes.size()) {
+                    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                    if (n <= 0)
+                        ::_exit(1);
+                    done += static_cast<std::size_t>(n);
+                }
+                ::_exit(0);
+            }
+            ::usleep(10000);
+        }
+        ::_exit(2);
+    }
+    return pid;
+}
+
+void endHelper(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// A deck that is a named pipe, or a link to standard input on a pipe, is read to its end like a
+// regular file: the run holds no write end of it, so a short deck ends with 6501 instead of
+// waiting for ever, and a complete one (also one without its last line feed) gives the report.
+TEST(SpecialFiles, DeckThatIsAPipeIsReadToItsEnd) {
+    const std::string worked = example("worked", "KORVENTAPSILUM.TSK");
+    const std::string eof = ioReport(6501, "READ", "KORVENTAPSILUM.TSK", "end of file");
+    std::string fiveLines = worked;
+    for (std::size_t p = 0, n = 0; (p = fiveLines.find("\r\n", p)) != std::string::npos; p += 2) {
+        if (++n == 5) {
+            fiveLines.resize(p + 2);
+            break;
+        }
+    }
+    struct Case {
+        std::string name;
+        std::string deck;
+        bool throughStandardInput;  // the deck a link to /dev/stdin, fed through the pipe there
+        std::string err;
+        int status;
+        bool reportLinkedToDeck = false;  // the report file name a link to the deck's pipe
+    };
+    const Case cases[] = {
+        {"five lines", fiveLines, false, eof, 1},
+        {"empty", "", false, eof, 1},
+        {"the worked deck", worked, false, "", 0},
+        {"the worked deck without its last line feed", worked.substr(0, worked.size() - 2), false,
+         "", 0},
+        {"five lines through standard input", fiveLines, true, eof, 1},
+        // Refused before the opening, which would otherwise wait for a reader of the pipe.
+        {"the worked deck, the report file name a link to it", worked, false,
+         ioReport(6414, "OPEN", "KORVENTAPSILUM.SON", "access to the file refused"), 1, true},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::string deck = dir.file("KORVENTAPSILUM.TSK");
+        test::ProgramResult r;
+        if (c.throughStandardInput) {
+            ASSERT_EQ(::symlink("/dev/stdin", deck.c_str()), 0);
+            r = test::runProgram(dir.path(), {.stdinBytes = c.deck});
+        } else {
+            ASSERT_EQ(::mkfifo(deck.c_str(), 0666), 0);
+            if (c.reportLinkedToDeck) {
+                ASSERT_EQ(::symlink("KORVENTAPSILUM.TSK", dir.file("KORVENTAPSILUM.SON").c_str()),
+                          0);
+            }
+            pid_t feeder = feedPipe(deck, c.deck);
+            r = test::runProgram(dir.path(), {.stdinBytes = "\n"});
+            endHelper(feeder);
+        }
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.status, c.status) << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, example("worked", "console.out")) << c.name;
+            EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.SON")),
+                      example("worked", "KORVENTAPSILUM.SON"))
+                << c.name;
+        } else {
+            EXPECT_EQ(r.out, "") << c.name;
+            EXPECT_EQ(test::fileExists(dir.file("KORVENTAPSILUM.SON")), c.reportLinkedToDeck)
+                << c.name;
+        }
+    }
+}
+
+// A report file that is a named pipe is written only: the run waits for a reader, as any
+// writer to a pipe does, instead of reading its own report and losing it; the reader then gets
+// the whole report.
+TEST(SpecialFiles, ReportFileThatIsAPipeWaitsForItsReader) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), example("worked", "KORVENTAPSILUM.TSK"));
+    const std::string fifo = dir.file("KORVENTAPSILUM.SON");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    int in[2], out[2], err[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(in[1], "\n", 1), 1);
+    ::close(in[1]);
+    pid_t pid = test::startProgram(dir.path(), in[0], out[1], err[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    // Without a reader the run has not gone past the opening: it has not ended and nothing of
+    // the report is on the console.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run ended without a reader";
+    pollfd console{out[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&console, 1, 0), 0)
+        << "the console was written before the report file had a reader";
+    // Opened without waiting, so that a run that has already ended cannot hold the test up: the
+    // waiting run is already counted as the pipe's writer.
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ::fcntl(reader, F_SETFL, 0);
+    EXPECT_EQ(readToEnd(reader), example("worked", "KORVENTAPSILUM.SON"));
+    ::close(reader);
+    EXPECT_EQ(readToEnd(out[0]), example("worked", "console.out"));
+    EXPECT_EQ(readToEnd(err[0]), "");
+    ::close(out[0]);
+    ::close(err[0]);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A reader of the report file's pipe that leaves before the report is written makes the next
+// write fail, which is reported as a failed write of the console would be (6420).
+TEST(SpecialFiles, ReportFilePipeWhoseReaderLeaves) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), example("worked", "KORVENTAPSILUM.TSK"));
+    const std::string fifo = dir.file("KORVENTAPSILUM.SON");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    int in[2], out[2], err[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(in[1], "\n", 1), 1);
+    ::close(in[1]);
+    // The console pipe is filled before the run starts, so that the run waits at its first
+    // console record, after the opening and before any report byte, until the test reads it.
+    ::fcntl(out[1], F_SETPIPE_SZ, 4096);
+    ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string chunk(4096, '#');
+    for (ssize_t n; (n = ::write(out[1], chunk.data(), chunk.size())) > 0;)
+        filled += static_cast<std::size_t>(n);
+    ::fcntl(out[1], F_SETFL, 0);
+    pid_t pid = test::startProgram(dir.path(), in[0], out[1], err[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    // The reader comes once the run is waiting in its opening (an alarm ends the wait should
+    // the run never get there), and leaves at once.
+    struct sigaction wake {
+    }, previous{};
+    wake.sa_handler = [](int) {};
+    ::sigaction(SIGALRM, &wake, &previous);
+    ::alarm(20);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    ::alarm(0);
+    ::sigaction(SIGALRM, &previous, nullptr);
+    ASSERT_GE(reader, 0) << "the run never opened the report file";
+    ::close(reader);
+    std::string shown = readToEnd(out[0]);
+    ASSERT_GE(shown.size(), filled);
+    const std::string console = example("worked", "console.out");
+    EXPECT_EQ(shown.substr(filled), console.substr(0, console.find(kEnd)) + "\r\n");
+    EXPECT_EQ(readToEnd(err[0]), ioReport(6420, "WRITE", "KORVENTAPSILUM.SON", "write failed"));
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+// Under a file-size limit a write beyond it fails and is reported with 6420, as any other
+// failed write (the device is not full), instead of the run being killed by the signal of the
+// limit with its files cut short and no report.
+TEST(SpecialFiles, FileSizeLimitIsAReportedWriteFailure) {
+    const std::string console = example("worked", "console.out");
+    const std::string report = example("worked", "KORVENTAPSILUM.SON");
+    const std::string consolePass = console.substr(0, console.find(kEnd));
+    struct Case {
+        std::string name;
+        bool consoleInAFile;
+        std::string out;  // the console's bytes, on the pipe or in the file
+        std::string err;
+        std::string reportAfter;
+    };
+    const Case cases[] = {
+        // The report file's first block fits; the rest, written before the prompt, does not.
+        {"report file", false, consolePass + "\r\n\r\n",
+         ioReport(6420, "WRITE", "KORVENTAPSILUM.SON", "write failed"), report.substr(0, 1024)},
+        // The console pass meets the limit; the report file was opened and never written.
+        {"console on a file", true, console.substr(0, 1024),
+         ioReport(6420, "WRITE", "CON", "write failed"), ""},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        test::writeFile(dir.file("KORVENTAPSILUM.TSK"), example("worked", "KORVENTAPSILUM.TSK"));
+        test::RunOptions options{.stdinBytes = "\n", .fileSizeLimit = 1024};
+        if (c.consoleInAFile) {
+            options.stdoutPath = dir.file("console");
+            test::writeFile(options.stdoutPath, "");
+        }
+        test::ProgramResult r = test::runProgram(dir.path(), options);
+        EXPECT_EQ(r.signal, 0) << c.name;
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(c.consoleInAFile ? test::readFile(options.stdoutPath) : r.out, c.out) << c.name;
+        EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.SON")), c.reportAfter) << c.name;
+        EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")),
+                  example("worked", "KORVENTAPSILUM.TSK"))
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace korv
