@@ -9,7 +9,7 @@
 #include "check/sizing.h"
 #include "support/allocation_failure.h"
 #include "support/arithmetic.h"
-#include "support/destinations.h"
+#include "support/closing.h"
 
 namespace korv {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "support/destinations.h"
 #include "support/posix_io.h"
+#include "support/run_end.h"
 
 namespace korv {
 

@@ -1,16 +1,28 @@
+#include "support/run_end.h"
+
 #include <unistd.h>
 
-#include "support/destinations.h"
+#include <cstdlib>
+#include <string>
+
 #include "support/posix_io.h"
 #include "support/run_time_error.h"
 
 namespace korv {
 
 namespace {
+
 RunEndHook gHook = nullptr;
 RunTimeError gPending;
 bool gHasPending = false;
+bool gFinishing = false;
+RunEndCompletion* gCompletions[2] = {nullptr, nullptr};  // by RunEndSlot, in their order
+
 }  // namespace
+
+void completeAtRunEnd(RunEndSlot slot, RunEndCompletion* completion) {
+    gCompletions[static_cast<int>(slot)] = completion;
+}
 
 void setRunEndHook(RunEndHook hook) {
     gHook = hook;
@@ -22,75 +34,38 @@ const RunTimeError* pendingRunTimeError() {
     return gHasPending ? &gPending : nullptr;
 }
 
-std::string formatRunTimeError(const RunTimeError& error) {
-    std::string out = "\r\nrun-time error ";
-    out += error.letter;
-    out += std::to_string(error.number);
-    out += error.label;
-    if (error.label != kLabelMath) {
-        out += error.unitName;
-        out += error.message.empty() ? ")\r\n" : ")\r\n- ";
-    }
-    out += error.message;
-    out += "\r\n";
-    return out;
-}
-
-std::string_view ioMessage(int number) {
-    switch (number) {
-        case errnum::kIntegerRange:
-            return "integer value outside the range -2147483648 to 2147483647";
-        case errnum::kIntegerForm:
-            return "invalid integer value";
-        case errnum::kRealDoubleRange:
-            return "real value beyond the double-precision range";
-        case errnum::kRealForm:
-            return "invalid real value";
-        case errnum::kRealSingleRange:
-            return "real value beyond the single-precision range";
-        case errnum::kSecondHash:
-            return "second # in an integer value";
-        case errnum::kBadBase:
-            return "integer base outside 2 to 36";
-        case errnum::kOpenOther:
-            return "file cannot be opened";
-        case errnum::kOpenInvalidName:
-            return "invalid file name or open argument";
-        case errnum::kOpenRefused:
-            return "access to the file refused";
-        case errnum::kOpenExists:
-            return "file to be created already exists";
-        case errnum::kOpenNotFound:
-            return "file or directory not found";
-        case errnum::kOpenTooMany:
-            return "too many open files";
-        case errnum::kWriteOther:
-            return "write failed";
-        case errnum::kWriteRefused:
-            return "write not permitted";
-        case errnum::kWriteFull:
-            return "device full";
-        case errnum::kReadFailed:
-            return "read failed";
-        case errnum::kEndOfFile:
-            return "end of file";
-        case errnum::kRepeatBelowOne:
-            return "repeat count below 1";
-        case errnum::kSecondRepeat:
-            return "second repeat count for one value";
-        case errnum::kConstantForNumber:
-            return "character or complex constant for a numeric item";
-        default:
-            return "input or output failure";
-    }
-}
-
 void reportWithoutEnding(const RunTimeError& error) {
     if (gHook != nullptr) {
         return;
     }
     std::string bytes = formatRunTimeError(error);
     (void)writeAll(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
+void finishRun(int status) {
+    if (!gFinishing) {
+        gFinishing = true;
+        for (RunEndCompletion* completion : gCompletions) {
+            if (completion == nullptr) {
+                continue;
+            }
+            int error = completion->completeAtRunEnd();
+            if (error != 0) {
+                RunTimeError report;
+                report.letter = 'F';
+                report.number = error;
+                report.label = kLabelClose;
+                report.unitName = std::string(completion->unitName());
+                report.message = std::string(ioMessage(error));
+                reportWithoutEnding(report);
+                status = 1;  // a report that did not reach the disk is no success
+            }
+        }
+    }
+    if (gHook != nullptr) {
+        gHook(status, pendingRunTimeError());
+    }
+    std::_Exit(status);
 }
 
 void failRun(const RunTimeError& error) {
@@ -140,7 +115,9 @@ void failMath(MathFault fault) {
 
 void resetRunEndForTesting() {
     gHasPending = false;
-    resetFinishForTesting();
+    gFinishing = false;
+    gCompletions[0] = nullptr;
+    gCompletions[1] = nullptr;
 }
 
 }  // namespace korv

@@ -1,8 +1,12 @@
-// The run-time error report: the one way a failure ends a run.
+// The run-time error report: its content, its bytes and the messages of its numbers. A failure
+// ends the run with one through failRun, failIo or failMath of support/run_end.h, included here
+// for every part that names an error number.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "support/run_end.h"
 
 namespace korv {
 
@@ -58,31 +62,5 @@ std::string formatRunTimeError(const RunTimeError& error);
 
 // The message line of an input or output failure.
 std::string_view ioMessage(int number);
-
-// Writes the report to standard error and ends the run with status 1.
-[[noreturn]] void failRun(const RunTimeError& error);
-
-// An input or output failure with the standard message of its number.
-[[noreturn]] void failIo(int number, std::string_view label, std::string_view unitName);
-
-enum class MathFault { invalid, divideByZero, overflow };
-[[noreturn]] void failMath(MathFault fault);
-
-// Writes a report without ending the run (a failure while the run is already ending).
-void reportWithoutEnding(const RunTimeError& error);
-
-// Testing seam: when a hook is set, the end of a run calls it instead of ending the process,
-// and failRun hands it the error instead of writing standard error. The hook must not return
-// (it throws). Fuzzers and unit tests use it; the program never sets it.
-using RunEndHook = void (*)(int status, const RunTimeError* error);
-void setRunEndHook(RunEndHook hook);
-RunEndHook runEndHook();
-
-// The error that failRun is ending the run with, if any (for the hook).
-const RunTimeError* pendingRunTimeError();
-
-// Testing seam: forgets a run end that a hook intercepted, so that one test process can go
-// through several.
-void resetRunEndForTesting();
 
 }  // namespace korv

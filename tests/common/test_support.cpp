@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/destinations.h"
+#include "support/run_end.h"
 
 namespace korv::test {
 

@@ -11,7 +11,8 @@
 
 #include "common/sanitizer.h"
 #include "common/test_support.h"
-#include "support/destinations.h"
+#include "support/closing.h"
+#include "support/report_file.h"
 
 namespace korv {
 namespace {

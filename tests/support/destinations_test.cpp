@@ -1,5 +1,3 @@
-#include "support/destinations.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -12,7 +10,12 @@
 #include <string>
 
 #include "common/test_support.h"
+#include "support/closing.h"
+#include "support/console.h"
 #include "support/field_editing.h"
+#include "support/reply.h"
+#include "support/report_file.h"
+#include "support/run_end.h"
 
 namespace korv {
 namespace {

@@ -13,7 +13,7 @@
 #include "check/report_layout.h"
 #include "check/sizing.h"
 #include "support/arithmetic.h"
-#include "support/destinations.h"
+#include "support/record_destination.h"
 #include "support/run_time_error.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The console and report-file destinations, the closing prompt and the end of a run.
+// The report-file destination and its opening.
 #pragma once
 
 #include <cstddef>
@@ -6,27 +6,12 @@
 #include <string_view>
 
 #include "support/record_destination.h"
+#include "support/run_end.h"
 
 namespace korv {
 
-// Standard output with carriage control by the first character of each record. Each record's
-// prefix and text reach standard output in one write when the record ends.
-class ConsoleDestination : public RecordDestination {
-  public:
-    explicit ConsoleDestination(int fd = 1) : fd_(fd) {}
-    void writeRecord(std::string_view record) override;
-    bool lineOpen() const { return lineOpen_; }
-    // Writes bytes to the console as they stand; a failure ends the run.
-    void writeBytes(std::string_view bytes);
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-    bool lineOpen_ = false;
-};
-
 // The report file: every record whole with CR LF, through a block of 1024 bytes.
-class ReportFile : public RecordDestination {
+class ReportFile : public RecordDestination, public RunEndCompletion {
   public:
     static constexpr std::size_t kBlockSize = 1024;
 
@@ -46,6 +31,10 @@ class ReportFile : public RecordDestination {
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
+
+    // At the end of the run: complete().
+    int completeAtRunEnd() override { return complete(); }
+    std::string_view unitName() const override { return path_; }
 
   private:
     friend ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
@@ -67,30 +56,5 @@ class ReportFile : public RecordDestination {
 // ends the run.
 ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
                                const std::string& inputPath = {});
-
-// Makes the destinations known to the end of the run.
-void registerConsole(ConsoleDestination* console);
-void registerReportFile(ReportFile* report);
-
-// Shows the closing prompt, reads one reply line and runs a reply of two characters or more
-// as a command. The report file is completed on disk before the prompt shows.
-void pauseForEnter(std::string_view prompt);
-
-// Reads the reply line from standard input, by the rules for a terminal or for other input,
-// without removing trailing blanks. Part of pauseForEnter.
-std::string readReply();
-
-// Writes the stop message and ends the run with status 0.
-[[noreturn]] void stopRun();
-
-// Completes and closes the report file, ends the console line and ends the process.
-[[noreturn]] void finishRun(int status);
-
-// Testing seam: allows another finishRun in the same process after a hook intercepted one.
-void resetFinishForTesting();
-
-// Longest reply kept from standard input.
-inline constexpr std::size_t kReplyLimitPiped = 128;
-inline constexpr std::size_t kReplyLimitTerminal = 126;
 
 }  // namespace korv

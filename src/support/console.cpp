@@ -1,0 +1,61 @@
+#include "support/console.h"
+
+#include <string>
+
+#include "support/posix_io.h"
+#include "support/run_time_error.h"
+
+namespace korv {
+
+namespace {
+constexpr std::string_view kCrLf = "\r\n";
+}  // namespace
+
+void ConsoleDestination::writeBytes(std::string_view bytes) {
+    int err = writeAll(fd_, bytes.data(), bytes.size());
+    if (err != 0) {
+        failIo(writeErrorNumber(err), kLabelWrite, kConsoleUnit);
+    }
+}
+
+void ConsoleDestination::writeRecord(std::string_view record) {
+    if (record.empty()) {
+        record = " ";
+    }
+    std::string bytes;
+    bytes.reserve(record.size() + 6);
+    switch (record[0]) {
+        case '0':
+            bytes += lineOpen_ ? "\r\n\r\n" : "\r\n";
+            break;
+        case '1':
+            bytes += "\r\n\f\r \r";
+            break;
+        case '+':
+            bytes += "\r";
+            break;
+        default:
+            if (lineOpen_) {
+                bytes += kCrLf;
+            }
+            break;
+    }
+    bytes.append(record.substr(1));
+    lineOpen_ = true;
+    if (!bytes.empty()) {
+        writeBytes(bytes);
+    }
+}
+
+int ConsoleDestination::completeAtRunEnd() {
+    if (lineOpen_) {
+        (void)writeAll(fd_, kCrLf.data(), kCrLf.size());
+    }
+    return 0;
+}
+
+std::string_view ConsoleDestination::unitName() const {
+    return kConsoleUnit;
+}
+
+}  // namespace korv
