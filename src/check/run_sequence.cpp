@@ -10,6 +10,7 @@
 #include "support/allocation_failure.h"
 #include "support/arithmetic.h"
 #include "support/closing.h"
+#include "support/run_end.h"
 
 namespace korv {
 
@@ -49,8 +50,11 @@ void runCavitationCheck() {
         writeHeadingBlock(*destination, inputs);
         writeResultsHeading(*destination);
         for (ResultLine line : kResultLines) {
-            float value = computeResult(inputs, results, line);
-            writeResultLine(*destination, line, value);
+            LineOutcome outcome = computeResult(inputs, results, line);
+            if (outcome.fault) {
+                failMath(*outcome.fault);  // the lines before it are already written
+            }
+            writeResultLine(*destination, line, outcome.value);
         }
     }
     console.writeRecord(" ");

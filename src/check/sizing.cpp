@@ -32,72 +32,104 @@ double d(float x) {
     return static_cast<double>(x);
 }
 
-}  // namespace
-
-float computeResult(const DesignInputs& in, CavitationResults& r, ResultLine line) {
+// The steps of one line; a fault is left in f.
+float computeLine(const DesignInputs& in, CavitationResults& r, ResultLine line, FaultRecord& f) {
     switch (line) {
         case ResultLine::Rt:
-            r.Rt = storeSingle(checkedDivide(d(in.Pe), d(in.Vs) * d(kMetresPerSecondPerKnot)));
+            r.Rt =
+                storeSingle(checkedDivide(d(in.Pe), d(in.Vs) * d(kMetresPerSecondPerKnot), f), f);
             return r.Rt;
         case ResultLine::T:
-            r.T = storeSingle(checkedDivide(d(r.Rt), d(kOne) - d(in.t)));
+            r.T = storeSingle(checkedDivide(d(r.Rt), d(kOne) - d(in.t), f), f);
             return r.T;
         case ResultLine::AeAoKeller: {
             r.KellerLoad =
                 storeSingle((static_cast<double>(in.Z) * d(kBladeFactor) + d(kBladeConstant)) *
-                            d(r.T) * d(kNewtonsPerKilonewton));
+                                d(r.T) * d(kNewtonsPerKilonewton),
+                            f);
             double head =
                 (d(in.Ds) * d(in.G) * d(in.RHO) + d(in.Pa) - d(in.Pv)) * d(in.D) * d(in.D);
-            r.KellerHead = storeSingle(head);
-            r.AeAoKeller = storeSingle(checkedDivide(d(r.KellerLoad), head) + d(in.k));
+            r.KellerHead = storeSingle(head, f);
+            r.AeAoKeller = storeSingle(checkedDivide(d(r.KellerLoad), head, f) + d(in.k), f);
             return r.AeAoKeller;
         }
         case ResultLine::Va:
-            r.Va = storeSingle((d(kOne) - d(in.w)) * d(in.Vs) * d(kMetresPerSecondPerKnot));
+            r.Va = storeSingle((d(kOne) - d(in.w)) * d(in.Vs) * d(kMetresPerSecondPerKnot), f);
             return r.Va;
         case ResultLine::Vr: {
             double rotation =
                 d(in.N) * d(kPi) / d(kSecondsPerMinute) * d(in.D) * d(kReferenceRadius);
             double vr2 =
-                roundedSum(realPower(rotation, d(kSquare)), realPower(d(r.Va), d(kSquare)));
-            r.Vr2 = storeSingle(vr2);
-            r.Vr = storeSingle(realSquareRoot(vr2));
+                roundedSum(realPower(rotation, d(kSquare), f), realPower(d(r.Va), d(kSquare), f));
+            r.Vr2 = storeSingle(vr2, f);
+            r.Vr = storeSingle(realSquareRoot(vr2, f), f);
             return r.Vr;
         }
         case ResultLine::Sigma: {
-            r.StaticHead = storeSingle(d(in.Ds) * d(in.G) * d(in.RHO) + d(in.Pa));
+            r.StaticHead = storeSingle(d(in.Ds) * d(in.G) * d(in.RHO) + d(in.Pa), f);
             double dynamic = d(r.Vr2) * d(in.RHO) * d(kHalf);
-            r.SigmaDynamic = storeSingle(dynamic);
-            r.Sigma = storeSingle(checkedDivide(d(r.StaticHead), dynamic));
+            r.SigmaDynamic = storeSingle(dynamic, f);
+            r.Sigma = storeSingle(checkedDivide(d(r.StaticHead), dynamic, f), f);
             return r.Sigma;
         }
         case ResultLine::TauC: {
             double s = d(r.Sigma);
-            double cubic = roundedProduct(d(kBurrill3), realPower(s, d(kCube)));
-            double square = roundedProduct(d(kBurrill2), realPower(s, d(kSquare)));
-            r.TauC = storeSingle(((cubic - square) + d(kBurrill1) * s) + d(kBurrill0));
+            double cubic = roundedProduct(d(kBurrill3), realPower(s, d(kCube), f));
+            double square = roundedProduct(d(kBurrill2), realPower(s, d(kSquare), f));
+            r.TauC = storeSingle(((cubic - square) + d(kBurrill1) * s) + d(kBurrill0), f);
             return r.TauC;
         }
         case ResultLine::Ap: {
-            r.ThrustNewtons = storeSingle(d(r.T) * d(kNewtonsPerKilonewton));
+            r.ThrustNewtons = storeSingle(d(r.T) * d(kNewtonsPerKilonewton), f);
             double dynamic = d(r.Vr2) * d(in.RHO) * d(r.TauC) * d(kHalf);
-            r.BurrillDynamic = storeSingle(dynamic);
-            r.Ap = storeSingle(checkedDivide(d(r.ThrustNewtons), dynamic));
+            r.BurrillDynamic = storeSingle(dynamic, f);
+            r.Ap = storeSingle(checkedDivide(d(r.ThrustNewtons), dynamic, f), f);
             return r.Ap;
         }
         case ResultLine::Ao:
-            r.Ao = storeSingle(
-                checkedDivide(roundedProduct(d(kPi), realPower(d(in.D), d(kSquare))), d(kFour)));
+            r.Ao =
+                storeSingle(checkedDivide(roundedProduct(d(kPi), realPower(d(in.D), d(kSquare), f)),
+                                          d(kFour), f),
+                            f);
             return r.Ao;
         case ResultLine::Ae:
-            r.Ae = storeSingle(d(r.AeAoKeller) * d(r.Ao));
+            r.Ae = storeSingle(d(r.AeAoKeller) * d(r.Ao), f);
             return r.Ae;
         case ResultLine::PD:
-            r.PD = storeSingle(
-                -checkedDivide(checkedDivide(d(r.Ap), d(r.Ae)) - d(kAreaConstant), d(kAreaSlope)));
+            r.PD = storeSingle(-checkedDivide(checkedDivide(d(r.Ap), d(r.Ae), f) - d(kAreaConstant),
+                                              d(kAreaSlope), f),
+                               f);
             return r.PD;
     }
     return 0.0f;
+}
+
+}  // namespace
+
+LineOutcome computeResult(const DesignInputs& inputs, CavitationResults& results, ResultLine line) {
+    if (line == kResultLines[0]) {
+        requireArithmeticSetUp();
+    }
+    FaultRecord faults;
+    LineOutcome outcome;
+    outcome.value = computeLine(inputs, results, line, faults);
+    if (faults.faulted()) {
+        outcome.fault = faults.fault();
+    }
+    return outcome;
+}
+
+Calculation calculate(const DesignInputs& inputs) {
+    Calculation c;
+    for (ResultLine line : kResultLines) {
+        LineOutcome outcome = computeResult(inputs, c.results, line);
+        if (outcome.fault) {
+            c.fault = outcome.fault;
+            break;
+        }
+        ++c.linesDone;
+    }
+    return c;
 }
 
 }  // namespace korv

@@ -1,9 +1,16 @@
 #include "support/arithmetic.h"
 
+#include <unistd.h>
+
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
-#include "support/run_time_error.h"
+#include "support/posix_io.h"
 
 namespace korv {
 
@@ -17,30 +24,61 @@ void setUpArithmetic() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-double checkedDivide(double dividend, double divisor) {
+bool arithmeticIsSetUp() {
+#if defined(__x86_64__) || defined(__i386__)
+    // The SSE unit rounds every double and single operation: nearest even, subnormals kept
+    // (neither flush-to-zero, bit 15, nor denormals-are-zero, bit 6).
+    unsigned csr = _mm_getcsr();
+    if ((csr & 0x6000u) != 0 || (csr & 0x8040u) != 0) {
+        return false;
+    }
+    // The x87 unit rounds realPower: nearest even (bits 10-11 clear) with the 64-bit
+    // significand (bits 8-9 set).
+    unsigned short cw = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(cw));
+    return (cw & 0x0C00u) == 0 && (cw & 0x0300u) == 0x0300u;
+#else
+    return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
+void requireArithmeticSetUp() {
+    if (!arithmeticIsSetUp()) {
+        constexpr std::string_view message =
+            "korventapsilum: calculation started outside round-to-nearest arithmetic\n";
+        (void)writeAll(STDERR_FILENO, message.data(), message.size());
+        std::abort();
+    }
+}
+
+double checkedDivide(double dividend, double divisor, FaultRecord& faults) {
     if (divisor == 0.0) {
-        failMath(dividend == 0.0 || std::isnan(dividend) ? MathFault::invalid
-                                                         : MathFault::divideByZero);
+        faults.note(dividend == 0.0 || std::isnan(dividend) ? MathFault::invalid
+                                                            : MathFault::divideByZero);
+        return 0.0;
     }
     double q = dividend / divisor;
     if (std::isnan(q)) {
-        failMath(MathFault::invalid);
+        faults.note(MathFault::invalid);
+        return 0.0;
     }
     return q;
 }
 
-float storeSingle(double value) {
+float storeSingle(double value, FaultRecord& faults) {
     if (std::isnan(value)) {
-        failMath(MathFault::invalid);
+        faults.note(MathFault::invalid);
+        return 0.0f;
     }
     float f = static_cast<float>(value);
     if (std::isinf(f)) {
-        failMath(MathFault::overflow);
+        faults.note(MathFault::overflow);
+        return 0.0f;
     }
     return f;
 }
 
-long double realPower(double base, double exponent) {
+long double realPower(double base, double exponent, FaultRecord& faults) {
     if (base == 0.0) {
         return 0.0L;
     }
@@ -51,7 +89,8 @@ long double realPower(double base, double exponent) {
     if (base < 0.0) {
         double whole = std::nearbyint(exponent);
         if (whole != exponent) {
-            failMath(MathFault::invalid);  // a negative base has no real fractional power
+            faults.note(MathFault::invalid);  // a negative base has no real fractional power
+            return 0.0L;
         }
         if (std::fmod(whole, 2.0) != 0.0) {
             magnitude = -magnitude;
@@ -60,9 +99,10 @@ long double realPower(double base, double exponent) {
     return magnitude;
 }
 
-double realSquareRoot(double x) {
+double realSquareRoot(double x, FaultRecord& faults) {
     if (x < 0.0) {
-        failMath(MathFault::invalid);
+        faults.note(MathFault::invalid);
+        return 0.0;
     }
     return std::sqrt(x);
 }

@@ -2,27 +2,55 @@
 #pragma once
 
 #include "support/platform_contract.h"
+#include "support/run_time_error.h"
 
 namespace korv {
 
-// Establishes the environment once at start: round to nearest even, no pending flags,
-// the x87 unit at its full 64-bit significand for realPower.
+// Establishes the environment: round to nearest even, no pending flags, no flushing of
+// subnormals, the x87 unit at its full 64-bit significand for realPower. The environment
+// belongs to a thread: every thread that calculates sets it up for itself.
 void setUpArithmetic();
 
-// Division in double precision that ends the run on a zero divisor: a zero (or invalid)
-// dividend is an invalid operation, any other a division by zero.
-double checkedDivide(double dividend, double divisor);
+// Whether the calling thread's environment is the one setUpArithmetic establishes.
+bool arithmeticIsSetUp();
+
+// Ends the process with a message when the calling thread's environment is not set up: a
+// calculation in another rounding mode would give other bits without any sign of it.
+void requireArithmeticSetUp();
+
+// The first fault of a calculation. A checked operation that faults records it here and
+// gives a harmless value (zero) instead of its result, so the calculation runs on to where
+// its caller looks at the record; a later fault never replaces the first.
+class FaultRecord {
+  public:
+    void note(MathFault fault) {
+        if (!faulted_) {
+            faulted_ = true;
+            fault_ = fault;
+        }
+    }
+    bool faulted() const { return faulted_; }
+    MathFault fault() const { return fault_; }
+
+  private:
+    bool faulted_ = false;
+    MathFault fault_ = MathFault::invalid;
+};
+
+// Division in double precision that faults on a zero divisor: a zero (or invalid) dividend
+// is an invalid operation, any other a division by zero.
+double checkedDivide(double dividend, double divisor, FaultRecord& faults);
 
 // Rounds a double to the single-precision field that receives it; a result too large for
-// single precision ends the run with the overflow report.
-float storeSingle(double value);
+// single precision is an overflow.
+float storeSingle(double value, FaultRecord& faults);
 
 // base raised to a real exponent by 2^(exponent * log2|base|) with a 64-bit significand.
 // The result keeps that significand; the operation that consumes it rounds it once.
-long double realPower(double base, double exponent);
+long double realPower(double base, double exponent, FaultRecord& faults);
 
 // Correctly rounded 53-bit square root.
-double realSquareRoot(double x);
+double realSquareRoot(double x, FaultRecord& faults);
 
 // One rounding to 53 bits of the exact sum a + b, and of the exact product a * b.
 double roundedSum(long double a, long double b);

@@ -93,24 +93,7 @@ void failIo(int number, std::string_view label, std::string_view unitName) {
 }
 
 void failMath(MathFault fault) {
-    RunTimeError error;
-    error.letter = 'M';
-    error.label = kLabelMath;
-    switch (fault) {
-        case MathFault::invalid:
-            error.number = errnum::kMathInvalid;
-            error.message = "floating-point error: invalid";
-            break;
-        case MathFault::divideByZero:
-            error.number = errnum::kMathDivideByZero;
-            error.message = "floating-point error: divide by zero";
-            break;
-        case MathFault::overflow:
-            error.number = errnum::kMathOverflow;
-            error.message = "floating-point error: overflow";
-            break;
-    }
-    failRun(error);
+    failRun(mathError(fault));
 }
 
 void resetRunEndForTesting() {

@@ -65,4 +65,25 @@ std::string_view ioMessage(int number) {
     }
 }
 
+RunTimeError mathError(MathFault fault) {
+    RunTimeError error;
+    error.letter = 'M';
+    error.label = kLabelMath;
+    switch (fault) {
+        case MathFault::invalid:
+            error.number = errnum::kMathInvalid;
+            error.message = std::string(kMathMessagePrefix) + "invalid";
+            break;
+        case MathFault::divideByZero:
+            error.number = errnum::kMathDivideByZero;
+            error.message = std::string(kMathMessagePrefix) + "divide by zero";
+            break;
+        case MathFault::overflow:
+            error.number = errnum::kMathOverflow;
+            error.message = std::string(kMathMessagePrefix) + "overflow";
+            break;
+    }
+    return error;
+}
+
 }  // namespace korv

@@ -63,4 +63,8 @@ std::string formatRunTimeError(const RunTimeError& error);
 // The message line of an input or output failure.
 std::string_view ioMessage(int number);
 
+// The report of an arithmetic fault; its message ends with the fault's name.
+inline constexpr std::string_view kMathMessagePrefix = "floating-point error: ";
+RunTimeError mathError(MathFault fault);
+
 }  // namespace korv

@@ -18,6 +18,10 @@ namespace {
 
 using test::nearestDouble;
 
+int faultNumber(MathFault fault) {
+    return mathError(fault).number;
+}
+
 // ---- An independent exact model: every operation exact in rational arithmetic, rounded to
 // double where the calculation rounds to 53 bits, and to single where it stores.
 
@@ -117,11 +121,11 @@ std::string describe(const DesignInputs& in) {
 
 // Runs every line in report order; the fault number that ended it, or 0.
 int computeAll(const DesignInputs& in, CavitationResults& r) {
-    test::catchRunEnds();
-    try {
-        for (ResultLine line : kResultLines) computeResult(in, r, line);
-    } catch (const test::RunEnded& e) {
-        return e.error ? e.error->number : -1;
+    for (ResultLine line : kResultLines) {
+        LineOutcome outcome = computeResult(in, r, line);
+        if (outcome.fault) {
+            return faultNumber(*outcome.fault);
+        }
     }
     return 0;
 }
@@ -257,20 +261,22 @@ TEST(ComputeResult, FaultsStopAtTheirLine) {
     };
     for (const auto& c : cases) {
         CavitationResults r;
-        test::catchRunEnds();
         int done = 0;
         int fault = 0;
-        try {
-            for (ResultLine line : kResultLines) {
-                computeResult(c.in, r, line);
-                ++done;
+        for (ResultLine line : kResultLines) {
+            LineOutcome outcome = computeResult(c.in, r, line);
+            if (outcome.fault) {
+                fault = faultNumber(*outcome.fault);
+                break;
             }
-        } catch (const test::RunEnded& e) {
-            fault = e.error ? e.error->number : -1;
-            EXPECT_EQ(e.error->letter, 'M') << c.name;
+            ++done;
         }
         EXPECT_EQ(fault, c.fault) << c.name;
         EXPECT_EQ(done, c.linesDone) << c.name;
+        // The whole calculation stops at the same line with the same fault.
+        Calculation whole = calculate(c.in);
+        EXPECT_EQ(whole.linesDone, static_cast<std::size_t>(c.linesDone)) << c.name;
+        EXPECT_EQ(whole.fault ? faultNumber(*whole.fault) : 0, c.fault) << c.name;
     }
 }
 

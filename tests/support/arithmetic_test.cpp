@@ -69,6 +69,7 @@ TEST(RoundedOperations, HalfwayCasesFollowTheLostBits) {
 // The power keeps far more than 53 good bits for the squares and cubes of the calculation.
 TEST(RealPower, SquaresAndCubesAgainstExactPowers) {
     std::mt19937 rng(1);
+    FaultRecord f;
     for (int i = 0; i < 100000; ++i) {
         float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
         if (!std::isfinite(x) || x == 0.0f)
@@ -76,54 +77,80 @@ TEST(RealPower, SquaresAndCubesAgainstExactPowers) {
         for (int n : {2, 3}) {
             mpq_class want = 1;
             for (int k = 0; k < n; ++k) want *= mpq_class(static_cast<double>(x));
-            mpq_class got = exact(realPower(static_cast<double>(x), n));
+            mpq_class got = exact(realPower(static_cast<double>(x), n, f));
             mpq_class relative = abs((got - want) / want);
             ASSERT_LT(relative, mpq_class(1, 1) / mpq_class(mpz_class(1) << 54, 1))
                 << x << "^" << n;
             ASSERT_EQ(got < 0, x < 0 && n == 3) << x << "^" << n;
         }
     }
-    EXPECT_EQ(realPower(0.0, 2.0), 0.0L);
-    EXPECT_EQ(realPower(-0.0, 3.0), 0.0L);
+    EXPECT_EQ(realPower(0.0, 2.0, f), 0.0L);
+    EXPECT_EQ(realPower(-0.0, 3.0, f), 0.0L);
+    EXPECT_FALSE(f.faulted());
 }
 
 struct FaultCase {
     const char* name;
-    double (*operation)();
-    int number;
+    double (*operation)(FaultRecord&);
+    MathFault fault;
 };
 
-TEST(ArithmeticFaults, DivisionAndStoreEndTheRunWithTheirReport) {
+TEST(ArithmeticFaults, DivisionStoreAndRootRecordTheirFault) {
     const FaultCase cases[] = {
-        {"1/0", [] { return checkedDivide(1.0, 0.0); }, 6103},
-        {"-1/-0", [] { return checkedDivide(-1.0, -0.0); }, 6103},
-        {"0/0", [] { return checkedDivide(0.0, 0.0); }, 6101},
-        {"store 1e39", [] { return static_cast<double>(storeSingle(1e39)); }, 6104},
-        {"store -1e39", [] { return static_cast<double>(storeSingle(-1e39)); }, 6104},
+        {"1/0", [](FaultRecord& f) { return checkedDivide(1.0, 0.0, f); }, MathFault::divideByZero},
+        {"-1/-0", [](FaultRecord& f) { return checkedDivide(-1.0, -0.0, f); },
+         MathFault::divideByZero},
+        {"0/0", [](FaultRecord& f) { return checkedDivide(0.0, 0.0, f); }, MathFault::invalid},
+        {"store 1e39", [](FaultRecord& f) { return static_cast<double>(storeSingle(1e39, f)); },
+         MathFault::overflow},
+        {"store -1e39", [](FaultRecord& f) { return static_cast<double>(storeSingle(-1e39, f)); },
+         MathFault::overflow},
         // Exactly halfway between the largest single and 2^128: rounds up, so it overflows.
         {"store tie",
-         [] { return static_cast<double>(storeSingle(std::ldexp(0x1.ffffffp0, 127))); }, 6104},
-        {"sqrt -1", [] { return realSquareRoot(-1.0); }, 6101},
+         [](FaultRecord& f) {
+             return static_cast<double>(storeSingle(std::ldexp(0x1.ffffffp0, 127), f));
+         },
+         MathFault::overflow},
+        {"sqrt -1", [](FaultRecord& f) { return realSquareRoot(-1.0, f); }, MathFault::invalid},
+        {"(-2)^0.5", [](FaultRecord& f) { return static_cast<double>(realPower(-2.0, 0.5, f)); },
+         MathFault::invalid},
     };
     for (const auto& c : cases) {
-        test::catchRunEnds();
-        try {
-            c.operation();
-            ADD_FAILURE() << c.name << " did not fault";
-        } catch (const test::RunEnded& e) {
-            ASSERT_TRUE(e.error) << c.name;
-            EXPECT_EQ(e.error->number, c.number) << c.name;
-            EXPECT_EQ(e.error->letter, 'M') << c.name;
-        }
+        FaultRecord faults;
+        double value = c.operation(faults);
+        ASSERT_TRUE(faults.faulted()) << c.name;
+        EXPECT_EQ(faults.fault(), c.fault) << c.name;
+        EXPECT_EQ(value, 0.0) << c.name;  // the harmless value, never an infinity or NaN
+        // A later fault never replaces the first.
+        FaultRecord first;
+        first.note(MathFault::overflow);
+        c.operation(first);
+        EXPECT_EQ(first.fault(), MathFault::overflow) << c.name;
     }
 }
 
 TEST(ArithmeticFaults, NoFaultBelowTheLimits) {
-    test::catchRunEnds();
-    EXPECT_EQ(storeSingle(std::ldexp(0x1.fffffefp0, 127)), FLT_MAX);  // rounds down to the largest
-    EXPECT_EQ(storeSingle(1e-50), 0.0f);                              // underflow is silent
-    EXPECT_GT(storeSingle(1e-40), 0.0f);                              // subnormal
-    EXPECT_EQ(checkedDivide(0.0, 5.0), 0.0);
+    FaultRecord f;
+    EXPECT_EQ(storeSingle(std::ldexp(0x1.fffffefp0, 127), f), FLT_MAX);  // rounds down
+    EXPECT_EQ(storeSingle(1e-50, f), 0.0f);                              // underflow is silent
+    EXPECT_GT(storeSingle(1e-40, f), 0.0f);                              // subnormal
+    EXPECT_EQ(checkedDivide(0.0, 5.0, f), 0.0);
+    EXPECT_FALSE(f.faulted());
+}
+
+TEST(ArithmeticFaults, FailMathReportsEachFaultByItsNumber) {
+    const std::pair<MathFault, int> cases[] = {
+        {MathFault::invalid, 6101}, {MathFault::divideByZero, 6103}, {MathFault::overflow, 6104}};
+    for (const auto& [fault, number] : cases) {
+        test::catchRunEnds();
+        try {
+            failMath(fault);
+        } catch (const test::RunEnded& e) {
+            ASSERT_TRUE(e.error);
+            EXPECT_EQ(e.error->number, number);
+            EXPECT_EQ(e.error->letter, 'M');
+        }
+    }
 }
 
 TEST(RunTimeErrorReport, BytesOfEachForm) {

@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korv::writeHeadingBlock(destination, inputs);
         korv::CavitationResults results;
         for (korv::ResultLine line : korv::kResultLines) {
-            float value = korv::computeResult(inputs, results, line);
-            korv::writeResultLine(destination, line, value);
+            korv::LineOutcome outcome = korv::computeResult(inputs, results, line);
+            if (outcome.fault)
+                break;
+            korv::writeResultLine(destination, line, outcome.value);
         }
     } catch (const RunEnded& ended) {
         if (ended.status != 1)
