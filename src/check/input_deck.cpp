@@ -10,13 +10,13 @@
 
 namespace korv {
 
-void readTextLine(TextInputFile& file, char (&line)[80]) {
+std::size_t readTextLine(TextInputFile& file, char (&line)[80]) {
     std::memset(line, ' ', sizeof line);
     std::size_t used = 0;
     for (;;) {
         int c = file.takeByte();
         if (c == '\n') {
-            return;
+            return used;
         }
         if (c == '\r') {
             break;
@@ -27,12 +27,16 @@ void readTextLine(TextInputFile& file, char (&line)[80]) {
         }
     }
     file.advanceRecord();
+    return used;
 }
 
-void readDeckContents(TextInputFile& file, DesignInputs& in) {
+void readDeckContents(TextInputFile& file, DesignInputs& in, std::string* heading) {
     char line[80];
     for (int i = 0; i < 10; ++i) {
-        readTextLine(file, line);  // the heading
+        std::size_t used = readTextLine(file, line);  // the heading
+        if (i == 0 && heading != nullptr) {
+            heading->assign(line, used);
+        }
     }
     const FreeFormItem speed[] = {realItem(in.Vs)};
     const FreeFormItem power[] = {realItem(in.Pe)};
@@ -50,20 +54,36 @@ void readDeckContents(TextInputFile& file, DesignInputs& in) {
     }
 }
 
-void readInputDeck(DesignInputs& inputs) {
-    const std::string name = kDeckName;
-    bool exists = nameExists(name);
-    OpenedFile opened = openWithFallback(name, !exists, FileUse::read);
+DeckReading readDeck(const std::string& path, MissingDeck missing) {
+    DeckReading reading;
+    bool create = missing == MissingDeck::createEmpty && !nameExists(path);
+    OpenedFile opened = openWithFallback(path, create, FileUse::read);
     if (opened.fd < 0) {
-        failIo(openErrorNumber(opened.error), kLabelOpen, name);
+        int number = openErrorNumber(opened.error);
+        reading.failure =
+            RunTimeError{'F', number, kLabelOpen, path, std::string(ioMessage(number))};
+        return reading;
     }
-    // Closed on every path: a failure while reading ends the process, which closes it too.
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{opened.fd};
-    TextInputFile file(opened.fd, name);
-    readDeckContents(file, inputs);
+    TextInputFile file(opened.fd, path);
+    try {
+        readDeckContents(file, reading.inputs, &reading.heading);
+    } catch (const ReadFailure& failure) {
+        reading.failure = RunTimeError{'F', failure.number, kLabelRead, failure.unitName,
+                                       std::string(ioMessage(failure.number))};
+    }
+    return reading;
+}
+
+void readInputDeck(DesignInputs& inputs) {
+    DeckReading reading = readDeck(kDeckName, MissingDeck::createEmpty);
+    if (reading.failure) {
+        failRun(*reading.failure);
+    }
+    inputs = reading.inputs;
 }
 
 }  // namespace korv

@@ -1,23 +1,42 @@
 // The input deck KORVENTAPSILUM.TSK.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "check/design.h"
+#include "support/run_time_error.h"
 #include "support/text_input_file.h"
 
 namespace korv {
 
 inline constexpr const char* kDeckName = "KORVENTAPSILUM.TSK";
 
-// Opens the deck (creating it empty when it is missing), reads the ten heading lines and the
-// eight label/value groups into inputs, and closes it. Every failure ends the run.
+// What a missing deck becomes: the program creates it empty (and then fails reading it);
+// a reader that must not change any file fails to open it.
+enum class MissingDeck { createEmpty, refuse };
+
+// A deck read from a path: its values and first heading line, or the failure that stopped it.
+struct DeckReading {
+    DesignInputs inputs;
+    std::string heading;                  // the bytes of the first heading line, as read
+    std::optional<RunTimeError> failure;  // the run-time report; the path is its unit name
+};
+
+// Opens the deck at path, reads the ten heading lines and the eight label/value groups, and
+// closes it. Never ends the run.
+DeckReading readDeck(const std::string& path, MissingDeck missing);
+
+// The program's deck: KORVENTAPSILUM.TSK in the current directory, created empty when it is
+// missing. Every failure ends the run with its report.
 void readInputDeck(DesignInputs& inputs);
 
-// Reads the deck's lines from an open file: the part of readInputDeck after the opening.
-void readDeckContents(TextInputFile& file, DesignInputs& inputs);
+// Reads the deck's lines from an open file: the part of readDeck after the opening. The first
+// heading line goes to heading when it is given. Throws ReadFailure.
+void readDeckContents(TextInputFile& file, DesignInputs& inputs, std::string* heading = nullptr);
 
 // Reads one line into the 80-character text line and leaves the file at the next line.
-void readTextLine(TextInputFile& file, char (&line)[80]);
+// Returns how many bytes of the line were read into it (the rest of it is blank).
+std::size_t readTextLine(TextInputFile& file, char (&line)[80]);
 
 }  // namespace korv

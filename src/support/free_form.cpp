@@ -13,7 +13,7 @@ namespace {
 enum class Separator { comma, blank, slash };
 
 [[noreturn]] void failRead(TextInputFile& file, int number) {
-    failIo(number, kLabelRead, file.unitName());
+    throw ReadFailure{number, file.unitName()};
 }
 
 // Takes one byte inside a constant: an end of record is no part of its content.

@@ -22,7 +22,8 @@ inline FreeFormItem integerItem(std::int32_t& target) {
 
 // Fills the items in order from the text that starts at the file's current position, then
 // leaves the file at the start of the record after the one where the list ended. Items that
-// receive a null value, or stand after a slash, keep what they held. Faults end the run.
+// receive a null value, or stand after a slash, keep what they held. A fault throws
+// ReadFailure.
 void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items);
 
 }  // namespace korv

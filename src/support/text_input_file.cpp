@@ -22,7 +22,7 @@ bool TextInputFile::fill() {
             if (errno == EINTR) {
                 continue;
             }
-            failIo(errnum::kReadFailed, kLabelRead, unitName_);
+            throw ReadFailure{errnum::kReadFailed, unitName_};
         }
         pos_ = 0;
         len_ = static_cast<std::size_t>(n);
@@ -40,7 +40,7 @@ int TextInputFile::takeByte() {
             atRecordStart_ = true;
             return '\n';
         }
-        failIo(errnum::kEndOfFile, kLabelRead, unitName_);
+        throw ReadFailure{errnum::kEndOfFile, unitName_};
     }
     int c = buffer_[pos_++];
     atRecordStart_ = c == '\n';

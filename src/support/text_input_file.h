@@ -8,18 +8,25 @@
 
 namespace korv {
 
+// A failed read: thrown by the file and by the free-form reading of it, with the error number
+// of the run-time report. Whoever reads the file turns it into the report or keeps it.
+struct ReadFailure {
+    int number = 0;
+    std::string unitName;
+};
+
 class TextInputFile {
   public:
     // Reads from an open descriptor (not owned); unitName names the file in error reports.
     TextInputFile(int fd, std::string unitName);
 
     // The next byte of the file. A final record without a line feed is complete all the same:
-    // the file gives a line feed for it. Ends the run with 6501 at the end of the file and with
-    // 6500 when reading fails.
+    // the file gives a line feed for it. Throws ReadFailure with 6501 at the end of the file
+    // and with 6500 when reading fails.
     int takeByte();
 
-    // The byte takeByte would give, or -1 at the end of the file; never ends the run except
-    // for a failed read.
+    // The byte takeByte would give, or -1 at the end of the file; throws only for a failed
+    // read.
     int peekByte();
 
     // Skips every byte through the next line feed (or to the end of the file).

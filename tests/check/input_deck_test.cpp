@@ -73,14 +73,13 @@ struct Read {
 };
 
 Read readBytes(const std::string& bytes) {
-    test::catchRunEnds();
     int fd = test::openBytes(bytes);
     TextInputFile file(fd, kDeckName);
     Read r;
     try {
         readDeckContents(file, r.inputs);
-    } catch (const test::RunEnded& e) {
-        r.error = e.error ? e.error->number : -1;
+    } catch (const ReadFailure& e) {
+        r.error = e.number;
     }
     ::close(fd);
     return r;
@@ -270,6 +269,44 @@ TEST_F(InDirectory, DeckBehindADanglingLinkIsNotFound) {
     ASSERT_EQ(::symlink("missing/deck", dir_.file("KORVENTAPSILUM.TSK").c_str()), 0);
     Read r = readDeck();
     EXPECT_EQ(r.error, 6416);
+}
+
+// A deck read by path never ends the run: values and heading, or the report it would give.
+TEST_F(InDirectory, DeckByPathGivesItsValuesHeadingOrFailure) {
+    auto lines = workedLines();
+    lines[0] = std::string(90, 'H') + "<&\"";  // longer than the 80 bytes of a line
+    test::writeFile(dir_.file("long.tsk"), join(lines));
+    DeckReading good = korv::readDeck(dir_.file("long.tsk"), MissingDeck::refuse);
+    EXPECT_FALSE(good.failure);
+    EXPECT_EQ(good.heading, std::string(80, 'H'));
+    expectWorkedValues(good.inputs, "deck by path");
+
+    lines = workedLines();
+    test::writeFile(dir_.file("worked.tsk"), join(lines, "\n"));
+    EXPECT_EQ(korv::readDeck(dir_.file("worked.tsk"), MissingDeck::refuse).heading, lines[0]);
+    test::writeFile(dir_.file("cr.tsk"), "TITLE\rHIDDEN\n" + join(lines));
+    EXPECT_EQ(korv::readDeck(dir_.file("cr.tsk"), MissingDeck::refuse).heading, "TITLE");
+
+    // Cut short in the values: the report names the path as given.
+    const std::string cut = join(lines).substr(0, join(lines).size() - 5);
+    test::writeFile(dir_.file("cut.tsk"), cut);
+    DeckReading failed = korv::readDeck(dir_.file("cut.tsk"), MissingDeck::refuse);
+    ASSERT_TRUE(failed.failure);
+    EXPECT_EQ(formatRunTimeError(*failed.failure),
+              "\r\nrun-time error F6501: READ(" + dir_.file("cut.tsk") + ")\r\n- end of file\r\n");
+}
+
+TEST_F(InDirectory, MissingDeckByPathIsRefusedAndNotCreated) {
+    DeckReading r = korv::readDeck("absent.tsk", MissingDeck::refuse);
+    ASSERT_TRUE(r.failure);
+    EXPECT_EQ(formatRunTimeError(*r.failure),
+              "\r\nrun-time error F6416: OPEN(absent.tsk)\r\n- file or directory not found\r\n");
+    EXPECT_FALSE(test::fileExists(dir_.file("absent.tsk")));
+    // The program's own deck is created empty and fails reading, as before.
+    DeckReading created = korv::readDeck(kDeckName, MissingDeck::createEmpty);
+    ASSERT_TRUE(created.failure);
+    EXPECT_EQ(created.failure->number, 6501);
+    EXPECT_TRUE(test::fileExists(dir_.file(kDeckName)));
 }
 
 }  // namespace

@@ -26,7 +26,6 @@ struct Outcome {
 
 // Reads the items ('r' real, 'i' integer) from the bytes with one free-form read.
 Outcome scan(const std::string& bytes, const std::string& kinds) {
-    test::catchRunEnds();
     int fd = test::openBytes(bytes);
     TextInputFile file(fd, "DECK.TSK");
     std::vector<float> reals(kinds.size(), kMarker);
@@ -41,15 +40,9 @@ Outcome scan(const std::string& bytes, const std::string& kinds) {
         while (file.peekByte() >= 0) {
             out.rest += static_cast<char>(file.takeByte());
         }
-    } catch (const test::RunEnded& ended) {
-        EXPECT_EQ(ended.status, 1);
-        EXPECT_TRUE(ended.error.has_value());
-        if (ended.error) {
-            out.error = ended.error->number;
-            EXPECT_EQ(ended.error->label, ": READ(");
-            EXPECT_EQ(ended.error->unitName, "DECK.TSK");
-            EXPECT_EQ(ended.error->letter, 'F');
-        }
+    } catch (const ReadFailure& failure) {
+        out.error = failure.number;
+        EXPECT_EQ(failure.unitName, "DECK.TSK");
     }
     ::close(fd);
     std::ostringstream s;

@@ -51,17 +51,15 @@ TEST(TextInputFile, AdvanceSkipsThroughTheLineFeed) {
     ::close(fd);
 }
 
-TEST(TextInputFile, EndOfFileAndFailedReadEndTheRun) {
-    test::catchRunEnds();
+TEST(TextInputFile, EndOfFileAndFailedReadThrowTheirNumber) {
     int fd = test::openBytes("");
     TextInputFile file(fd, "DECK");
     try {
         file.takeByte();
         FAIL() << "no end of file";
-    } catch (const test::RunEnded& e) {
-        ASSERT_TRUE(e.error);
-        EXPECT_EQ(e.error->number, 6501);
-        EXPECT_EQ(e.error->unitName, "DECK");
+    } catch (const ReadFailure& e) {
+        EXPECT_EQ(e.number, 6501);
+        EXPECT_EQ(e.unitName, "DECK");
     }
     ::close(fd);
     // A descriptor open for writing only cannot be read.
@@ -70,9 +68,8 @@ TEST(TextInputFile, EndOfFileAndFailedReadEndTheRun) {
     try {
         unreadable.takeByte();
         FAIL() << "no read failure";
-    } catch (const test::RunEnded& e) {
-        ASSERT_TRUE(e.error);
-        EXPECT_EQ(e.error->number, 6500);
+    } catch (const ReadFailure& e) {
+        EXPECT_EQ(e.number, 6500);
     }
     ::close(wfd);
 }

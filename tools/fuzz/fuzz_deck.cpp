@@ -1,6 +1,6 @@
 // Fuzzes the deck reader and the calculation from arbitrary deck bytes: reads the deck, then
 // computes and renders every result line. A run that ends (a deck error or an arithmetic
-// fault) is caught through the run-end hook instead of ending the fuzzer.
+// fault) is caught instead of ending the fuzzer.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             korv::writeResultLine(destination, line, outcome.value);
         }
+    } catch (const korv::ReadFailure&) {
     } catch (const RunEnded& ended) {
         if (ended.status != 1)
             std::abort();
