@@ -11,6 +11,7 @@ packages=(
   libxml2-utils         # xmllint: the chart tests check that the SVG is well-formed
   librsvg2-bin          # rsvg-convert: the chart tests draw the SVG to PNG
   fonts-dejavu-core     # the face the chart names and measures its texts by
+  libcli11-dev          # the sweep's command line
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,397 @@
+#include "sweep/grid.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "support/arithmetic.h"
+#include "support/run_time_error.h"
+#include "support/value_conversion.h"
+
+namespace korv::sweep {
+
+namespace {
+
+// Mantissas of up to 36 digits keep every sum and product below in 128 bits.
+constexpr int kMaxDigits = 36;
+constexpr int kMaxExponent = 10000;
+
+int128 powerOfTen(int n) {
+    int128 p = 1;
+    for (int i = 0; i < n; ++i) {
+        p *= 10;
+    }
+    return p;
+}
+const int128 kMantissaLimit = powerOfTen(kMaxDigits);
+
+struct Decimal {
+    int128 mantissa = 0;  // the value is mantissa * 10^exponent
+    int exponent = 0;
+};
+
+[[noreturn]] void fail(std::string_view spec, const std::string& what) {
+    throw GridError{"--vary " + std::string(spec) + ": " + what};
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A plain decimal: sign, digits with at most one point, optional exponent.
+std::optional<Decimal> parseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i++] == '-';
+    }
+    int128 mantissa = 0;
+    int digits = 0;  // significant digits kept
+    int exponent = 0;
+    bool point = false;
+    bool anyDigit = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c)) {
+            break;
+        }
+        anyDigit = true;
+        if (mantissa == 0 && c == '0') {
+            if (point) {
+                --exponent;
+            }
+            continue;
+        }
+        if (++digits > kMaxDigits) {
+            return std::nullopt;
+        }
+        mantissa = mantissa * 10 + (c - '0');
+        if (point) {
+            --exponent;
+        }
+    }
+    if (!anyDigit) {
+        return std::nullopt;
+    }
+    if (i < text.size()) {
+        if (text[i] != 'e' && text[i] != 'E') {
+            return std::nullopt;
+        }
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i++] == '-';
+        }
+        if (i == text.size()) {
+            return std::nullopt;
+        }
+        int e = 0;
+        for (; i < text.size(); ++i) {
+            if (!isDigit(text[i]) || e > kMaxExponent) {
+                return std::nullopt;
+            }
+            e = e * 10 + (text[i] - '0');
+        }
+        if (e > kMaxExponent) {
+            return std::nullopt;
+        }
+        exponent += negativeExponent ? -e : e;
+    }
+    if (mantissa == 0) {
+        exponent = 0;
+    }
+    while (mantissa != 0 && mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++exponent;
+    }
+    return Decimal{negative ? -mantissa : mantissa, exponent};
+}
+
+// The digits of a non-negative whole number.
+std::string digitsOf(int128 n) {
+    if (n == 0) {
+        return "0";
+    }
+    std::string s;
+    while (n > 0) {
+        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        n /= 10;
+    }
+    return s;
+}
+
+// m * 10^e as a plain decimal without exponent, without trailing zeros after a point:
+// what a deck holding this value would hold, acceptable to the integer rules when whole.
+std::string plainText(int128 m, int e) {
+    while (m != 0 && m % 10 == 0 && e < 0) {
+        m /= 10;
+        ++e;
+    }
+    std::string sign = m < 0 ? "-" : "";
+    std::string digits = digitsOf(m < 0 ? -m : m);
+    if (m == 0) {
+        return "0";
+    }
+    if (e >= 0) {
+        return sign + digits + std::string(static_cast<std::size_t>(e), '0');
+    }
+    std::size_t fraction = static_cast<std::size_t>(-e);
+    if (digits.size() <= fraction) {
+        digits.insert(0, fraction - digits.size() + 1, '0');
+    }
+    digits.insert(digits.size() - fraction, 1, '.');
+    return sign + digits;
+}
+
+// Converts text by the deck's rules for the input; 0 or the error number.
+int convert(Input input, std::string_view text, InputValue& value) {
+    return input == Input::Z ? convertInteger(text, value.integer) : convertReal(text, value.real);
+}
+
+}  // namespace
+
+ArithmeticScope::ArithmeticScope() {
+    std::fegetenv(&saved_);
+    setUpArithmetic();
+}
+
+ArithmeticScope::~ArithmeticScope() {
+    std::fesetenv(&saved_);
+}
+
+std::optional<Input> inputByName(std::string_view name) {
+    for (std::size_t i = 0; i < kInputNames.size(); ++i) {
+        if (kInputNames[i] == name) {
+            return kInputs[i];
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view inputName(Input input) {
+    return kInputNames[static_cast<std::size_t>(input)];
+}
+
+void setInput(DesignInputs& in, Input input, InputValue v) {
+    switch (input) {
+        case Input::Vs:
+            in.Vs = v.real;
+            break;
+        case Input::Pe:
+            in.Pe = v.real;
+            break;
+        case Input::w:
+            in.w = v.real;
+            break;
+        case Input::t:
+            in.t = v.real;
+            break;
+        case Input::Z:
+            in.Z = v.integer;
+            break;
+        case Input::D:
+            in.D = v.real;
+            break;
+        case Input::N:
+            in.N = v.real;
+            break;
+        case Input::Ds:
+            in.Ds = v.real;
+            break;
+        case Input::Pa:
+            in.Pa = v.real;
+            break;
+        case Input::Pv:
+            in.Pv = v.real;
+            break;
+        case Input::RHO:
+            in.RHO = v.real;
+            break;
+        case Input::G:
+            in.G = v.real;
+            break;
+        case Input::k:
+            in.k = v.real;
+            break;
+    }
+}
+
+double inputAsDouble(const DesignInputs& in, Input input) {
+    switch (input) {
+        case Input::Vs:
+            return in.Vs;
+        case Input::Pe:
+            return in.Pe;
+        case Input::w:
+            return in.w;
+        case Input::t:
+            return in.t;
+        case Input::Z:
+            return in.Z;
+        case Input::D:
+            return in.D;
+        case Input::N:
+            return in.N;
+        case Input::Ds:
+            return in.Ds;
+        case Input::Pa:
+            return in.Pa;
+        case Input::Pv:
+            return in.Pv;
+        case Input::RHO:
+            return in.RHO;
+        case Input::G:
+            return in.G;
+        case Input::k:
+            return in.k;
+    }
+    return 0.0;
+}
+
+std::string Axis::text(std::uint64_t i) const {
+    if (!listed_.empty()) {
+        return listed_[i];
+    }
+    return plainText(from_ + static_cast<int128>(i) * step_, scale_);
+}
+
+InputValue Axis::value(std::uint64_t i) const {
+    if (!listedValues_.empty()) {
+        return listedValues_[i];
+    }
+    InputValue v;
+    (void)convert(input_, text(i), v);  // every point was found acceptable when parsed
+    return v;
+}
+
+Axis Axis::parse(std::string_view spec) {
+    ArithmeticScope arithmetic;  // the values are converted as the calculation's inputs
+    std::size_t equals = spec.find('=');
+    if (equals == std::string_view::npos) {
+        fail(spec, "expected NAME=FROM:TO:STEP or NAME=V1,V2,...");
+    }
+    std::string_view name = spec.substr(0, equals);
+    std::string_view values = spec.substr(equals + 1);
+    std::optional<Input> input = inputByName(name);
+    if (!input) {
+        fail(spec, "unknown input name '" + std::string(name) +
+                       "' (one of Vs Pe w t Z D N Ds Pa Pv RHO G k)");
+    }
+    Axis axis;
+    axis.input_ = *input;
+    auto check = [&](const std::string& text) {
+        InputValue v;
+        int error = convert(axis.input_, text, v);
+        if (error != 0) {
+            fail(spec, "the value '" + text + "' is refused by the deck rules (" +
+                           std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
+        }
+        return v;
+    };
+
+    if (values.find(':') == std::string_view::npos) {
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t comma = values.find(',', start);
+            std::string item(values.substr(start, comma - start));
+            if (item.empty()) {
+                fail(spec, "empty value in the list");
+            }
+            axis.listedValues_.push_back(check(item));
+            axis.listed_.push_back(item);
+            if (comma == std::string_view::npos) {
+                break;
+            }
+            start = comma + 1;
+        }
+        axis.size_ = axis.listed_.size();
+        return axis;
+    }
+
+    std::string_view parts[3];
+    std::size_t start = 0;
+    for (int p = 0; p < 3; ++p) {
+        std::size_t colon = values.find(':', start);
+        if ((p < 2) == (colon == std::string_view::npos)) {
+            fail(spec, "a range is FROM:TO:STEP");
+        }
+        parts[p] = values.substr(start, p < 2 ? colon - start : std::string_view::npos);
+        start = colon + 1;
+    }
+    const char* names[] = {"FROM", "TO", "STEP"};
+    Decimal d[3];
+    for (int p = 0; p < 3; ++p) {
+        std::optional<Decimal> parsed = parseDecimal(parts[p]);
+        if (!parsed) {
+            fail(spec, std::string(names[p]) + " '" + std::string(parts[p]) +
+                           "' is not a plain decimal of at most 36 digits");
+        }
+        d[p] = *parsed;
+    }
+    if (d[2].mantissa <= 0) {
+        fail(spec, "STEP must be greater than 0");
+    }
+    int scale = std::min({d[0].exponent, d[1].exponent, d[2].exponent});
+    int128 m[3];
+    for (int p = 0; p < 3; ++p) {
+        int shift = d[p].exponent - scale;
+        int128 magnitude = d[p].mantissa < 0 ? -d[p].mantissa : d[p].mantissa;
+        int128 limit = kMantissaLimit;
+        for (int s = 0; s < shift; ++s) {
+            limit /= 10;
+        }
+        if (shift > kMaxDigits || magnitude >= limit) {
+            fail(spec, "FROM, TO and STEP together need more than 36 digits");
+        }
+        m[p] = d[p].mantissa * powerOfTen(shift);
+    }
+    if (m[0] > m[1]) {
+        fail(spec, "FROM must not exceed TO");
+    }
+    int128 count = (m[1] - m[0]) / m[2] + 1;
+    if (count > static_cast<int128>(std::numeric_limits<std::int64_t>::max())) {
+        fail(spec, "too many points");
+    }
+    axis.from_ = m[0];
+    axis.step_ = m[2];
+    axis.scale_ = scale;
+    axis.size_ = static_cast<std::uint64_t>(count);
+    // The deck rules refuse a range's value only for its size (the ends) or, for the blade
+    // number, for a fraction (the first two points show it).
+    check(axis.text(0));
+    if (axis.size_ > 1) {
+        check(axis.text(1));
+    }
+    check(axis.text(axis.size_ - 1));
+    return axis;
+}
+
+Grid::Grid(std::vector<Axis> axes) : axes_(std::move(axes)) {
+    for (std::size_t i = 0; i < axes_.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (axes_[i].input() == axes_[j].input()) {
+                throw GridError{"--vary: the input " + std::string(inputName(axes_[i].input())) +
+                                " is varied twice"};
+            }
+        }
+        std::uint64_t n = axes_[i].size();
+        if (size_ > std::numeric_limits<std::uint64_t>::max() / 2 / n) {
+            throw GridError{"--vary: the grid has too many points"};
+        }
+        size_ *= n;
+    }
+}
+
+std::vector<std::uint64_t> Grid::indices(std::uint64_t point) const {
+    std::vector<std::uint64_t> index(axes_.size());
+    for (std::size_t a = axes_.size(); a-- > 0;) {
+        index[a] = point % axes_[a].size();
+        point /= axes_[a].size();
+    }
+    return index;
+}
+
+}  // namespace korv::sweep

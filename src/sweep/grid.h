@@ -1,0 +1,95 @@
+// The grid of a sweep: which inputs vary, over which values, and the points they make.
+#pragma once
+
+#include <array>
+#include <cfenv>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/design.h"
+
+namespace korv::sweep {
+
+// The thirteen inputs in deck order.
+enum class Input { Vs, Pe, w, t, Z, D, N, Ds, Pa, Pv, RHO, G, k };
+inline constexpr std::array<std::string_view, 13> kInputNames = {
+    "Vs", "Pe", "w", "t", "Z", "D", "N", "Ds", "Pa", "Pv", "RHO", "G", "k"};
+inline constexpr std::array<Input, 13> kInputs = {
+    Input::Vs, Input::Pe, Input::w,  Input::t,   Input::Z, Input::D, Input::N,
+    Input::Ds, Input::Pa, Input::Pv, Input::RHO, Input::G, Input::k};
+
+std::optional<Input> inputByName(std::string_view name);
+std::string_view inputName(Input input);
+
+// One value of an input, as the deck reading stores it.
+struct InputValue {
+    float real = 0.0f;
+    std::int32_t integer = 0;
+};
+void setInput(DesignInputs& inputs, Input input, InputValue value);
+// The input's value widened to double (the blade number as a whole number).
+double inputAsDouble(const DesignInputs& inputs, Input input);
+
+// Sets up the calculation's arithmetic on the calling thread for the scope's lifetime and
+// gives the caller its own environment back at the end.
+class ArithmeticScope {
+  public:
+    ArithmeticScope();
+    ~ArithmeticScope();
+    ArithmeticScope(const ArithmeticScope&) = delete;
+    ArithmeticScope& operator=(const ArithmeticScope&) = delete;
+
+  private:
+    std::fenv_t saved_;
+};
+
+__extension__ typedef __int128 int128;
+
+// One varied input: either listed values or the decimal range FROM + i*STEP, i = 0 .. count-1,
+// kept as whole numbers of units of 10^scale so that every point is exact.
+class Axis {
+  public:
+    Input input() const { return input_; }
+    std::uint64_t size() const { return size_; }
+    // The value of point i, converted exactly as its decimal text in a deck would be.
+    InputValue value(std::uint64_t i) const;
+    // The decimal text of point i, as a deck would hold it.
+    std::string text(std::uint64_t i) const;
+
+    // Reads NAME=FROM:TO:STEP or NAME=V1,V2,...; throws GridError naming what is wrong.
+    static Axis parse(std::string_view spec);
+
+  private:
+    Input input_ = Input::Vs;
+    std::uint64_t size_ = 0;
+    std::vector<std::string> listed_;  // the listed texts, empty for a range
+    std::vector<InputValue> listedValues_;
+    int128 from_ = 0;
+    int128 step_ = 0;
+    int scale_ = 0;
+};
+
+// A usage error in the grid: the one-line message names what is wrong.
+struct GridError {
+    std::string message;
+};
+
+// Every varied input, outermost first; the points are the product of their values.
+class Grid {
+  public:
+    // Throws GridError for an input varied twice or a grid of more points than can be counted.
+    explicit Grid(std::vector<Axis> axes);
+    const std::vector<Axis>& axes() const { return axes_; }
+    std::uint64_t size() const { return size_; }
+    // The index of point p along each axis.
+    std::vector<std::uint64_t> indices(std::uint64_t point) const;
+
+  private:
+    std::vector<Axis> axes_;
+    std::uint64_t size_ = 1;
+};
+
+}  // namespace korv::sweep

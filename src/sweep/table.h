@@ -1,0 +1,34 @@
+// The CSV table: one row per point, inputs and results in the order of the header.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "check/design.h"
+#include "check/sizing.h"
+
+namespace korv::sweep {
+
+inline constexpr std::string_view kHeader =
+    "deck,Vs,Pe,w,t,Z,D,N,Ds,Pa,Pv,RHO,G,k,Rt,T,AeAo,Va,Vr,Sigma,TauC,Ap,Ao,Ae,PD,status\r\n";
+
+// How results are written: the shortest text that reads back to the same single-precision
+// value, or the report's own field text without its leading blanks.
+enum class Fields { exact, report };
+
+// A field quoted by the CSV rules when it holds a comma, a quote or a line end.
+std::string csvField(std::string_view text);
+
+// The status of a calculation: "ok", or the fault as the report names it ("M6103 divide by
+// zero").
+std::string statusText(const Calculation& calculation);
+
+// The value printed on a result line.
+float resultValue(const CavitationResults& results, ResultLine line);
+
+// Appends one row: the quoted deck field (already followed by its comma), the inputs, the
+// results up to a fault (the faulted one and the rest empty) and the status, ending in CR LF.
+void appendRow(std::string& out, std::string_view deckField, const DesignInputs& inputs,
+               const Calculation& calculation, Fields fields);
+
+}  // namespace korv::sweep
