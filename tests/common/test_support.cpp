@@ -107,6 +107,11 @@ std::string programPath() {
     return p != nullptr ? p : KORV_PROGRAM_PATH;
 }
 
+std::string sweepProgramPath() {
+    const char* p = std::getenv("KORV_SWEEP_PROGRAM");
+    return p != nullptr ? p : KORV_SWEEP_PATH;
+}
+
 std::string sourceDir() {
     const char* p = std::getenv("KORV_SOURCE_DIR");
     return p != nullptr ? p : KORV_SOURCE_PATH;
@@ -135,7 +140,7 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
         ::pipe2(errPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::string program = programPath();
+    std::string program = options.program.empty() ? programPath() : options.program;
     // An unprivileged run may not be able to reach the program's path (a checkout in a
     // directory only root may enter), so it runs the program through a descriptor opened now.
     int programFd = -1;

@@ -69,6 +69,7 @@ struct RunOptions {
     std::optional<unsigned long long> addressSpaceLimit;  // RLIMIT_AS of the run, in bytes
     // The largest file the program may write, in bytes (no limit when not given).
     std::optional<rlim_t> fileSizeLimit;
+    std::string program;                 // another program to run (the sweep), if not empty
 };
 
 // Runs the program under test in the directory, feeding standard input and
@@ -80,6 +81,7 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
 pid_t startProgram(const std::string& directory, int in, int out, int err);
 
 std::string programPath();
+std::string sweepProgramPath();
 std::string sourceDir();
 
 }  // namespace korv::test

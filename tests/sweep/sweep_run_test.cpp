@@ -1,0 +1,430 @@
+// Whole runs of korventapsilum-sweep: its rows checked against the real korventapsilum run on
+// decks holding the same values, faults, row order, several decks, usage errors, failed
+// writes, the number of workers and the progress line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check/design.h"
+#include "check/report_layout.h"
+#include "common/test_support.h"
+#include "support/field_editing.h"
+#include "support/value_conversion.h"
+
+namespace korv {
+namespace {
+
+const std::vector<std::string> kInputNames = {"Vs", "Pe", "w",  "t",   "Z", "D", "N",
+                                              "Ds", "Pa", "Pv", "RHO", "G", "k"};
+
+// The worked deck's value texts.
+const std::map<std::string, std::string> kWorkedTexts = {
+    {"Vs", "15.0"},   {"Pe", "5000."}, {"w", "0.25"}, {"t", "0.18"},     {"Z", "4"},
+    {"D", "5.0"},     {"N", "120."},   {"Ds", "4.0"}, {"Pa", "101325."}, {"Pv", "1700."},
+    {"RHO", "1025."}, {"G", "9.81"},   {"k", "0.2"}};
+
+std::string deckWith(std::map<std::string, std::string> texts,
+                     const std::string& title = "SWEEP CHECK") {
+    for (const auto& [name, text] : kWorkedTexts) texts.emplace(name, text);
+    std::string deck = title + "\r\n";
+    for (int i = 1; i < 10; ++i) deck += "HEADING\r\n";
+    auto line = [&](std::initializer_list<const char*> names) {
+        deck += "LABEL\r\n";
+        for (const char* n : names) deck += texts.at(n) + " ";
+        deck += "\r\n";
+    };
+    line({"Vs"});
+    line({"Pe"});
+    line({"w", "t"});
+    line({"Z", "D", "N"});
+    line({"Ds"});
+    line({"Pa", "Pv"});
+    line({"RHO", "G"});
+    line({"k"});
+    return deck;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Plain CSV fields (the tests' deck names need no quoting).
+std::vector<std::string> splitFields(const std::string& row) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = row.find(',', start);
+        fields.push_back(row.substr(start, comma - start));
+        if (comma == std::string::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
+test::ProgramResult sweep(const std::string& dir, std::vector<std::string> arguments,
+                          test::RunOptions options = {}) {
+    options.program = test::sweepProgramPath();
+    options.arguments = std::move(arguments);
+    return test::runProgram(dir, options);
+}
+
+// What the real program prints for a deck: each result line's field text without its
+// leading blanks, up to a fault, and the status the sweep must give.
+struct Oracle {
+    std::vector<std::string> fields;  // 11 entries, empty from the faulted line on
+    std::string status;
+};
+
+Oracle runMainProgram(const std::string& deck) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deck);
+    test::RunOptions options;
+    options.stdinBytes = "\n";
+    test::ProgramResult run = test::runProgram(dir.path(), options);
+    Oracle oracle;
+    for (ResultLine line : kResultLines) {
+        std::span<const LayoutItem> layout = resultLineLayout(line);
+        std::string literal(layout[0].text.substr(1));  // the console drops the first blank
+        std::size_t at = run.out.find(literal);
+        std::string field;
+        if (at != std::string::npos) {
+            field = run.out.substr(at + literal.size(), static_cast<std::size_t>(layout[1].width));
+            field.erase(0, field.find_first_not_of(' '));
+        }
+        oracle.fields.push_back(field);
+    }
+    if (run.status == 0) {
+        oracle.status = "ok";
+    } else {
+        std::size_t at = run.err.find("run-time error M");
+        EXPECT_NE(at, std::string::npos) << run.err;
+        std::string number = run.err.substr(at + 15, 5);
+        std::size_t word = run.err.find("floating-point error: ") + 22;
+        oracle.status = number + " " + run.err.substr(word, run.err.find('\r', word) - word);
+    }
+    return oracle;
+}
+
+struct Check {
+    std::size_t row;                           // 0-based data row
+    std::map<std::string, std::string> texts;  // the deck texts of the varied inputs
+};
+struct SweepCase {
+    std::vector<std::string> varies;
+    std::size_t rows;
+    std::vector<Check> checks;
+    std::map<std::string, std::string> deck;  // deck values other than the worked ones
+};
+
+float parseFloat(const std::string& text) {
+    float v = 0.0f;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+    return v;
+}
+
+TEST(SweepAgainstProgram, RowsMatchTheReportOfADeckHoldingThoseValues) {
+    const SweepCase cases[] = {
+        {{"D=4:5:0.1"}, 11, {{0, {{"D", "4"}}}, {3, {{"D", "4.3"}}}, {10, {{"D", "5.0"}}}}},
+        {{"N=100:140:20", "Z=3:5:1"},
+         9,
+         {{4, {{"N", "120"}, {"Z", "4"}}}, {8, {{"N", "140"}, {"Z", "5"}}}}},
+        // Vs crossing zero, and t = 1 with Pe nonzero and zero.
+        {{"Vs=-1:1:1", "t=0.5,1"},
+         6,
+         {{0, {{"Vs", "-1"}, {"t", "0.5"}}},
+          {1, {{"Vs", "-1"}, {"t", "1"}}},
+          {2, {{"Vs", "0"}, {"t", "0.5"}}},
+          {5, {{"Vs", "1"}, {"t", "1"}}}}},
+        {{"Pe=0,5000", "t=1"},
+         2,
+         {{0, {{"Pe", "0"}, {"t", "1"}}}, {1, {{"Pe", "5000"}, {"t", "1"}}}}},
+        // Overflow, fields too narrow for the value (asterisks), a negative cavitation number.
+        {{"Pe=3e38,1e9", "Vs=0.001,15"},
+         4,
+         {{0, {{"Pe", "3e38"}, {"Vs", "0.001"}}}, {3, {{"Pe", "1e9"}, {"Vs", "15"}}}}},
+        {{"Pa=-500000"}, 1, {{0, {{"Pa", "-500000"}}}}},
+        {{"w=0.1:0.3:0.1"}, 3, {{2, {{"w", "0.3"}}}}},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        std::string what = c.varies[0] + (c.varies.size() > 1 ? " " + c.varies[1] : "");
+        test::writeFile(dir.file("deck.tsk"), deckWith(c.deck));
+        std::vector<std::string> args;
+        for (const auto& v : c.varies) {
+            args.push_back("--vary");
+            args.push_back(v);
+        }
+        args.push_back("deck.tsk");
+        std::vector<std::string> reportArgs = args;
+        reportArgs.push_back("--fields");
+        reportArgs.push_back("report");
+        test::ProgramResult exact = sweep(dir.path(), args);
+        test::ProgramResult report = sweep(dir.path(), reportArgs);
+        ASSERT_EQ(exact.status, 0) << what << exact.err;
+        ASSERT_EQ(report.status, 0) << what << report.err;
+        std::vector<std::string> exactRows = splitLines(exact.out);
+        std::vector<std::string> reportRows = splitLines(report.out);
+        ASSERT_EQ(exactRows.size(), c.rows + 1) << what;
+        ASSERT_EQ(reportRows.size(), c.rows + 1) << what;
+        for (const Check& check : c.checks) {
+            std::map<std::string, std::string> texts = c.deck;
+            for (const auto& [n, t] : check.texts) texts[n] = t;
+            Oracle oracle = runMainProgram(deckWith(texts));
+            std::vector<std::string> e = splitFields(exactRows[check.row + 1]);
+            std::vector<std::string> r = splitFields(reportRows[check.row + 1]);
+            ASSERT_EQ(e.size(), 26u) << what;
+            ASSERT_EQ(r.size(), 26u) << what;
+            std::string where = what + " row " + std::to_string(check.row);
+            EXPECT_EQ(r[25], oracle.status) << where;
+            EXPECT_EQ(e[25], oracle.status) << where;
+            for (std::size_t i = 0; i < 13; ++i) {
+                std::map<std::string, std::string> all = kWorkedTexts;
+                for (const auto& [n, t] : texts) all[n] = t;
+                const std::string& deckText = all.at(kInputNames[i]);
+                EXPECT_EQ(e[1 + i], r[1 + i]) << where;
+                if (kInputNames[i] == "Z") {
+                    std::int32_t want = 0;
+                    ASSERT_EQ(convertInteger(deckText, want), 0);
+                    EXPECT_EQ(e[1 + i], std::to_string(want)) << where;
+                } else {
+                    float want = 0.0f;
+                    ASSERT_EQ(convertReal(deckText, want), 0);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(parseFloat(e[1 + i])),
+                              std::bit_cast<std::uint32_t>(want))
+                        << where << " " << kInputNames[i];
+                }
+            }
+            for (std::size_t k = 0; k < 11; ++k) {
+                EXPECT_EQ(r[14 + k], oracle.fields[k]) << where << " result " << k;
+                if (oracle.fields[k].empty()) {
+                    EXPECT_EQ(e[14 + k], "") << where << " result " << k;
+                    continue;
+                }
+                // The exact value is the single-precision value the report edited.
+                float value = parseFloat(e[14 + k]);
+                const LayoutItem& field = resultLineLayout(kResultLines[k])[1];
+                std::string edited = editFixed(value, field.width, field.decimals);
+                edited.erase(0, edited.find_first_not_of(' '));
+                EXPECT_EQ(edited, oracle.fields[k]) << where << " result " << k;
+                char shortest[32];
+                auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
+                EXPECT_EQ(std::string(shortest, end), e[14 + k]) << where << " result " << k;
+            }
+        }
+    }
+}
+
+TEST(SweepRun, RowOrderDeckOrderAndAnUnreadableDeck) {
+    test::TempDir dir;
+    test::writeFile(dir.file("a.tsk"), deckWith({}));
+    test::writeFile(dir.file("b,\"2\".tsk"), deckWith({{"Pe", "6000."}}));
+    test::writeFile(dir.file("cut.tsk"), deckWith({}).substr(0, 200));
+    test::ProgramResult run = sweep(dir.path(), {"--vary", "D=4,5", "--vary", "Z=3:4:1", "a.tsk",
+                                                 "missing.tsk", "b,\"2\".tsk", "cut.tsk"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "\r\nrun-time error F6416: OPEN(missing.tsk)\r\n- file or directory not found\r\n"
+              "\r\nrun-time error F6501: READ(cut.tsk)\r\n- end of file\r\n");
+    std::vector<std::string> rows = splitLines(run.out);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0],
+              "deck,Vs,Pe,w,t,Z,D,N,Ds,Pa,Pv,RHO,G,k,Rt,T,AeAo,Va,Vr,Sigma,TauC,Ap,Ao,Ae,"
+              "PD,status");
+    const char* prefixes[] = {"a.tsk,15,5000,0.25,0.18,3,4,",
+                              "a.tsk,15,5000,0.25,0.18,4,4,",
+                              "a.tsk,15,5000,0.25,0.18,3,5,",
+                              "a.tsk,15,5000,0.25,0.18,4,5,",
+                              "\"b,\"\"2\"\".tsk\",15,6000,0.25,0.18,3,4,",
+                              "\"b,\"\"2\"\".tsk\",15,6000,0.25,0.18,4,4,",
+                              "\"b,\"\"2\"\".tsk\",15,6000,0.25,0.18,3,5,",
+                              "\"b,\"\"2\"\".tsk\",15,6000,0.25,0.18,4,5,"};
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(rows[i + 1].rfind(prefixes[i], 0), 0u) << rows[i + 1];
+    }
+    EXPECT_FALSE(test::fileExists(dir.file("missing.tsk")));  // never created
+    // Without --vary, one row per deck; the default deck is the program's own.
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::ProgramResult batch = sweep(dir.path(), {});
+    EXPECT_EQ(batch.status, 0);
+    ASSERT_EQ(splitLines(batch.out).size(), 2u);
+    EXPECT_EQ(splitLines(batch.out)[1],
+              "KORVENTAPSILUM.TSK,15,5000,0.25,0.18,4,5,120,4,101325,1700,1025,9.81,0.2,648.00415,"
+              "790.24896,0.7650851,5.787,22.739832,0.53410816,0.18952037,15.734017,19.634954,"
+              "15.022411,0.08572229,ok");
+}
+
+TEST(SweepRun, UsageErrorsExitTwoWithOneLineAndNoTable) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--vary", "Q=1:2:1"},
+        {"--vary", "D=1", "--vary", "D=2"},
+        {"--vary", "D=2:1:1"},
+        {"--vary", "D=1:2:0"},
+        {"--vary", "D=1:x:1"},
+        {"--vary", "Pe=1e39"},
+        {"--vary", "Z=4.5"},
+        {"--jobs", "0"},
+        {"--jobs", "x"},
+        {"--fields", "round"},
+        {"--vary"},
+        {"--svg", "c.svg"},
+        {"--svg", "c.svg", "--vary", "D=1,2", "--vary", "N=1,2", "--vary", "Z=3,4"},
+        {"--svg", "c.svg", "--vary", "D=0:100000:1"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> withCsv = args;
+        withCsv.push_back("--csv");
+        withCsv.push_back("t.csv");
+        test::ProgramResult run = sweep(dir.path(), withCsv);
+        std::string what = args[0] + (args.size() > 1 ? " " + args[1] : "");
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err.rfind("korventapsilum-sweep: ", 0), 0u) << what << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
+        EXPECT_FALSE(test::fileExists(dir.file("t.csv"))) << what;
+        EXPECT_FALSE(test::fileExists(dir.file("c.svg"))) << what;
+    }
+    test::ProgramResult help = sweep(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--vary"), std::string::npos);
+    test::ProgramResult version = sweep(dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("korventapsilum-sweep ", 0), 0u);
+}
+
+TEST(SweepRun, FailedWritesExitOneWithAMessage) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::ProgramResult full = sweep(dir.path(), {"--vary", "D=1:2:0.001", "--csv", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "korventapsilum-sweep: cannot write /dev/full: No space left on device\n");
+    test::RunOptions toFull;
+    toFull.stdoutPath = "/dev/full";
+    test::ProgramResult stdoutFull = sweep(dir.path(), {"--vary", "D=1,2"}, toFull);
+    EXPECT_EQ(stdoutFull.status, 1);
+    EXPECT_EQ(stdoutFull.err,
+              "korventapsilum-sweep: cannot write standard output: No space left on device\n");
+    test::ProgramResult noDir = sweep(dir.path(), {"--csv", "no/such/t.csv"});
+    EXPECT_EQ(noDir.status, 1);
+    EXPECT_NE(noDir.err.find("cannot write no/such/t.csv"), std::string::npos) << noDir.err;
+
+    // A reader that goes away: the sweep does not die of the signal, it says so.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGPIPE, SIG_DFL);  // as a shell would start it, not ignored as here
+        ::dup2(fds[1], 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        if (::chdir(dir.path().c_str()) != 0)
+            ::_exit(126);
+        std::string program = test::sweepProgramPath();
+        ::execl(program.c_str(), program.c_str(), "--vary", "D=1:2:0.01", nullptr);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+TEST(SweepRun, SameBytesForOneAndTwoWorkers) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    const std::vector<std::string> grid = {"--vary",       "Vs=-1:14:1", "--vary",
+                                           "t=0.5:1:0.25", "--vary",     "D=3:6:0.002"};
+    for (const char* fields : {"exact", "report"}) {
+        std::vector<std::string> one = grid, two = grid;
+        one.insert(one.end(), {"--fields", fields, "--jobs", "1"});
+        two.insert(two.end(), {"--fields", fields, "--jobs", "2"});
+        test::ProgramResult a = sweep(dir.path(), one);
+        test::ProgramResult b = sweep(dir.path(), two);
+        EXPECT_EQ(a.status, 0);
+        EXPECT_EQ(splitLines(a.out).size(), 16u * 3u * 1501u + 1u);
+        EXPECT_TRUE(a.out == b.out) << fields;
+    }
+}
+
+// Runs the sweep with standard error on a terminal (a pseudo-terminal) and returns what the
+// terminal showed.
+std::string terminalOutput(const std::string& dir, const std::vector<std::string>& args) {
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        std::string program = test::sweepProgramPath();
+        std::vector<char*> argv{program.data()};
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;  // EIO once the child has closed the terminal
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return shown;
+}
+
+TEST(SweepRun, ProgressLineOnlyOnATerminalAndClearedAtTheEnd) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    // Long enough to pass half a second on any machine.
+    const std::vector<std::string> args = {"--vary", "D=1:100:0.0002", "--jobs", "1"};
+    std::string shown = terminalOutput(dir.path(), args);
+    EXPECT_NE(shown.find("% done, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" points/s, "), std::string::npos) << shown;
+    ASSERT_GE(shown.size(), 2u);
+    // The last thing written blanks the line and returns to its start.
+    std::size_t lastReturn = shown.rfind('\r', shown.size() - 2);
+    ASSERT_NE(lastReturn, std::string::npos);
+    EXPECT_EQ(shown.back(), '\r');
+    EXPECT_EQ(shown.find_first_not_of(' ', lastReturn + 1), shown.size() - 1) << shown;
+    // Not a terminal: nothing on standard error.
+    test::ProgramResult piped = sweep(dir.path(), args);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,189 @@
+// The sweep's parts in the test process: the grid's exact points, the workers' arithmetic,
+// and the table's independence of the number of workers.
+#include "sweep/sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check/sizing.h"
+#include "common/test_support.h"
+#include "support/value_conversion.h"
+#include "sweep/grid.h"
+
+namespace korv::sweep {
+namespace {
+
+class StringSink : public ByteSink {
+  public:
+    bool write(std::string_view bytes) override {
+        text.append(bytes);
+        return true;
+    }
+    std::string text;
+};
+
+const DesignInputs kWorked{15.0f, 5000.0f,   0.25f,   0.18f,   4,     5.0f, 120.0f,
+                           4.0f,  101325.0f, 1700.0f, 1025.0f, 9.81f, 0.2f};
+
+struct RangeCase {
+    const char* spec;
+    std::vector<std::string> texts;  // every point's decimal text, in order
+};
+
+// Points are exact decimals: a loop in double would give 0.30000000000000004 > 0.3 and drop
+// the last point, or 4.999999 for 5.
+TEST(Grid, RangePointsAreExactDecimalsConvertedByTheDeckRules) {
+    const RangeCase cases[] = {
+        {"D=4:5:0.1", {"4", "4.1", "4.2", "4.3", "4.4", "4.5", "4.6", "4.7", "4.8", "4.9", "5"}},
+        {"w=0.1:0.3:0.1", {"0.1", "0.2", "0.3"}},
+        {"t=-0.2:0.2:0.1", {"-0.2", "-0.1", "0", "0.1", "0.2"}},
+        {"N=1e2:1.25E2:.1e2", {"100", "110", "120"}},
+        {"Pv=+0.0017e3:1.7:1", {"1.7"}},
+        {"k=1e-3:0.0031:0.001", {"0.001", "0.002", "0.003"}},
+        {"Z=3:6:1", {"3", "4", "5", "6"}},
+        {"Z=-2:2:2.0", {"-2", "0", "2"}},
+        {"D=4.5,5,6e0", {"4.5", "5", "6e0"}},
+        {"Z=3,16#A", {"3", "16#A"}},
+    };
+    for (const auto& c : cases) {
+        Axis axis = Axis::parse(c.spec);
+        ASSERT_EQ(axis.size(), c.texts.size()) << c.spec;
+        for (std::uint64_t i = 0; i < axis.size(); ++i) {
+            EXPECT_EQ(axis.text(i), c.texts[i]) << c.spec << " point " << i;
+            InputValue v = axis.value(i);
+            if (axis.input() == Input::Z) {
+                std::int32_t want = 0;
+                ASSERT_EQ(convertInteger(c.texts[i], want), 0);
+                EXPECT_EQ(v.integer, want) << c.spec << " point " << i;
+            } else {
+                float want = 0.0f;
+                ASSERT_EQ(convertReal(c.texts[i], want), 0);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(v.real), std::bit_cast<std::uint32_t>(want))
+                    << c.spec << " point " << i;
+            }
+        }
+    }
+    // A range far longer than memory could hold is counted, not listed.
+    EXPECT_EQ(Axis::parse("D=0:1:1e-17").size(), 100000000000000001u);
+}
+
+TEST(Grid, BadSpecificationsAreUsageErrorsNamingTheCause) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"D", "expected NAME="},
+        {"Q=1", "unknown input name 'Q'"},
+        {"d=1", "unknown input name 'd'"},
+        {"D=1:2", "FROM:TO:STEP"},
+        {"D=1:2:3:4", "FROM:TO:STEP"},
+        {"D=a:2:1", "FROM 'a'"},
+        {"D=1:2:1x", "STEP '1x'"},
+        {"D=1:2:1e", "STEP '1e'"},
+        {"D=1:2:0", "STEP must be greater than 0"},
+        {"D=1:2:-1", "STEP must be greater than 0"},
+        {"D=2:1:1", "FROM must not exceed TO"},
+        {"D=1:1e40:1e-40", "more than 36 digits"},
+        {"D=1,,2", "empty value"},
+        {"D=", "empty value"},
+        {"Pe=1e39", "'1e39' is refused by the deck rules (6104"},
+        {"Pe=1e38:1e39:1e38", "'1000000000000000000000000000000000000000' is refused"},
+        {"D=1,x", "'x' is refused by the deck rules (6103"},
+        {"Z=3.5", "'3.5' is refused by the deck rules (6101"},
+        {"Z=3:6:1.5", "'4.5' is refused"},
+        {"Z=0:3000000000:1", "(6100"},
+    };
+    for (const auto& [spec, message] : cases) {
+        try {
+            (void)Axis::parse(spec);
+            ADD_FAILURE() << spec << " was accepted";
+        } catch (const GridError& e) {
+            EXPECT_NE(e.message.find(message), std::string::npos) << spec << ": " << e.message;
+            EXPECT_EQ(e.message.find('\n'), std::string::npos) << spec;
+        }
+    }
+    std::vector<Axis> twice{Axis::parse("D=1"), Axis::parse("N=1"), Axis::parse("D=2")};
+    try {
+        Grid grid(std::move(twice));
+        ADD_FAILURE() << "D varied twice was accepted";
+    } catch (const GridError& e) {
+        EXPECT_NE(e.message.find("D is varied twice"), std::string::npos) << e.message;
+    }
+}
+
+Grid testGrid() {
+    std::vector<Axis> axes{Axis::parse("Vs=-2:10:1"), Axis::parse("t=0.1:1:0.3"),
+                           Axis::parse("Z=3,4"), Axis::parse("D=4:5:0.01")};
+    return Grid(std::move(axes));
+}
+
+std::string chunkBytes(const Grid& grid) {
+    DeckJob job;
+    job.grid = &grid;
+    job.base = kWorked;
+    job.deckField = "deck,";
+    std::string text;
+    computeChunk(job, 0, grid.size(), text, nullptr);
+    return text;
+}
+
+// A worker sets up its own arithmetic: started from a thread left rounding upward with
+// subnormals flushed, it writes the same bytes.
+TEST(Workers, SameBytesFromAThreadInAnotherRoundingMode) {
+    Grid grid = testGrid();
+    std::string plain;
+    std::thread([&] { plain = chunkBytes(grid); }).join();
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::string other;
+        std::thread([&] {
+            std::fesetround(mode);
+            other = chunkBytes(grid);
+        }).join();
+        EXPECT_TRUE(other == plain) << "rounding mode " << mode;
+    }
+}
+
+// The calculation's contract is checked where it starts: outside round-to-nearest it stops
+// the process instead of giving other bits.
+TEST(WorkersDeathTest, CalculationRefusesAnotherRoundingMode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::fesetround(FE_UPWARD);
+            (void)calculate(kWorked);
+        },
+        "round-to-nearest");
+}
+
+TEST(Workers, TableIsTheSameForEveryNumberOfWorkers) {
+    Grid grid = testGrid();
+    test::TempDir dir;
+    test::writeFile(dir.file("a.tsk"),
+                    test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK"));
+    std::string first;
+    for (unsigned jobs : {1u, 2u, 3u, 8u}) {
+        SweepSettings settings;
+        settings.grid = &grid;
+        settings.decks = {dir.file("a.tsk"), dir.file("a.tsk")};
+        settings.jobs = jobs;
+        settings.keepChart = true;
+        StringSink table, errors;
+        SweepOutcome outcome = runSweep(settings, table, errors);
+        ASSERT_FALSE(outcome.deckFailed);
+        ASSERT_EQ(outcome.chart.size(), 2 * grid.size());
+        if (jobs == 1) {
+            first = table.text;
+            EXPECT_EQ(std::count(first.begin(), first.end(), '\n'),
+                      static_cast<long>(2 * grid.size() + 1));
+        } else {
+            EXPECT_TRUE(table.text == first) << jobs << " workers";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korv::sweep
