@@ -84,10 +84,10 @@ long double realPower(double base, double exponent, FaultRecord& faults) {
     }
     long double z =
         static_cast<long double>(exponent) * std::log2(std::fabs(static_cast<long double>(base)));
-    long double n = std::nearbyint(z);
+    long double n = std::rint(z);  // the same value as nearbyint, without saving the flags
     long double magnitude = std::ldexp(std::exp2(z - n), static_cast<int>(n));
     if (base < 0.0) {
-        double whole = std::nearbyint(exponent);
+        double whole = std::rint(exponent);
         if (whole != exponent) {
             faults.note(MathFault::invalid);  // a negative base has no real fractional power
             return 0.0L;
@@ -137,9 +137,28 @@ double roundedSum(long double a, long double b) {
     return roundOnce(s, err);
 }
 
+namespace {
+
+// Splits x exactly into hi + lo of 32 significant bits each (Veltkamp), so that products of
+// the halves are exact in the 64-bit significand. |x| stays far below the overflow limit.
+void splitHalves(long double x, long double& hi, long double& lo) {
+    constexpr long double kSplitter = 4294967297.0L;  // 2^32 + 1
+    long double c = kSplitter * x;
+    hi = c - (c - x);
+    lo = x - hi;
+}
+
+}  // namespace
+
 double roundedProduct(double a, long double b) {
-    long double p = static_cast<long double>(a) * b;
-    long double err = std::fma(static_cast<long double>(a), b, -p);
+    // The product and its exact error by Dekker's method: the library's long double fma is
+    // emulated in software and saves and restores the environment on every call.
+    long double x = static_cast<long double>(a);
+    long double p = x * b;
+    long double xh, xl, bh, bl;
+    splitHalves(x, xh, xl);
+    splitHalves(b, bh, bl);
+    long double err = (((xh * bh - p) + xh * bl) + xl * bh) + xl * bl;
     return roundOnce(p, err);
 }
 

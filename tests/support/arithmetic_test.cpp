@@ -66,6 +66,25 @@ TEST(RoundedOperations, HalfwayCasesFollowTheLostBits) {
     }
 }
 
+// Products whose 64-bit result lands exactly halfway between two doubles: only the exact
+// error of the product decides the direction.
+TEST(RoundedOperations, HalfwayProductsFollowTheExactError) {
+    std::mt19937_64 rng(11);
+    int halfway = 0;
+    for (int i = 0; i < 20000; ++i) {
+        double a = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+        double d = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+        long double mid = static_cast<long double>(d) + std::ldexp(1.0L, -53);
+        long double b = mid / static_cast<long double>(a);  // a * b is within a hair of mid
+        mpq_class product = mpq_class(a) * exact(b);
+        if (static_cast<long double>(a) * b == mid && product != exact(mid)) {
+            ++halfway;
+        }
+        ASSERT_EQ(roundedProduct(a, b), nearestDouble(product)) << a << " " << b;
+    }
+    EXPECT_GT(halfway, 1000);  // the cases this test is about did occur
+}
+
 // The power keeps far more than 53 good bits for the squares and cubes of the calculation.
 TEST(RealPower, SquaresAndCubesAgainstExactPowers) {
     std::mt19937 rng(1);
