@@ -115,12 +115,13 @@ std::string digitsOf(int128 n) {
     if (n == 0) {
         return "0";
     }
-    std::string s;
+    char buffer[48];
+    char* start = buffer + sizeof buffer;
     while (n > 0) {
-        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        *--start = static_cast<char>('0' + static_cast<int>(n % 10));
         n /= 10;
     }
-    return s;
+    return std::string(start, buffer + sizeof buffer);
 }
 
 // m * 10^e as a plain decimal without exponent, without trailing zeros after a point:
