@@ -185,5 +185,58 @@ TEST(Workers, TableIsTheSameForEveryNumberOfWorkers) {
     }
 }
 
+std::vector<std::string> fieldsOf(const std::string& row) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = row.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(row.substr(start, comma - start));
+    fields.push_back(row.substr(start));
+    return fields;
+}
+
+// The chart gets exactly the table's points: x the first varied input, the curve the second's
+// index, P/D and Ae/Ao the table's values or empty where the row faulted before them.
+TEST(Workers, ChartPointsAreTheTablesPoints) {
+    std::vector<Axis> axes{Axis::parse("t=0.9:1.1:0.1"), Axis::parse("Vs=0,-3,15")};
+    Grid grid(std::move(axes));
+    test::TempDir dir;
+    test::writeFile(dir.file("a.tsk"),
+                    test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK"));
+    SweepSettings settings;
+    settings.grid = &grid;
+    settings.decks = {dir.file("a.tsk")};
+    settings.jobs = 2;
+    settings.keepChart = true;
+    StringSink table, errors;
+    SweepOutcome outcome = runSweep(settings, table, errors);
+    EXPECT_EQ(outcome.curveLabels, (std::vector<std::string>{"0", "-3", "15"}));
+    EXPECT_EQ(outcome.title, "PROPELLER CAVITATION CHECK - INPUT DATA");
+    std::vector<std::string> rows;
+    for (std::size_t start = table.text.find("\r\n") + 2; start < table.text.size();) {
+        std::size_t end = table.text.find("\r\n", start);
+        rows.push_back(table.text.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_EQ(rows.size(), 9u);
+    ASSERT_EQ(outcome.chart.size(), 9u);
+    int faulted = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> f = fieldsOf(rows[i]);
+        const ChartPoint& p = outcome.chart[i];
+        EXPECT_EQ(p.x, static_cast<double>(std::stof(f[4]))) << rows[i];
+        EXPECT_EQ(p.curve, i % 3) << rows[i];
+        EXPECT_EQ(p.aeao.has_value(), !f[16].empty()) << rows[i];
+        EXPECT_EQ(p.pd.has_value(), !f[24].empty()) << rows[i];
+        if (p.aeao) {
+            EXPECT_EQ(*p.aeao, std::stof(f[16])) << rows[i];
+        }
+        if (p.pd) {
+            EXPECT_EQ(*p.pd, std::stof(f[24])) << rows[i];
+        }
+        faulted += f[25] != "ok";
+    }
+    EXPECT_GE(faulted, 4);  // Vs = 0 everywhere, and t = 1
+}
+
 }  // namespace
 }  // namespace korv::sweep
