@@ -69,7 +69,7 @@ struct RunOptions {
     std::optional<unsigned long long> addressSpaceLimit;  // RLIMIT_AS of the run, in bytes
     // The largest file the program may write, in bytes (no limit when not given).
     std::optional<rlim_t> fileSizeLimit;
-    std::string program;                 // another program to run (the sweep), if not empty
+    std::string program;  // another program to run (the sweep), if not empty
 };
 
 // Runs the program under test in the directory, feeding standard input and
