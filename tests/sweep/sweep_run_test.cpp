@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -354,6 +356,70 @@ TEST(SweepRun, FailedWritesExitOneWithAMessage) {
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// The robustness runs of the check, where they apply to the sweep: standard output closed, a
+// table or chart file that may not be written, a deck that is a directory. Each ends with a
+// clear message and its status, and the deck is never touched.
+TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        test::RunOptions options;
+        std::function<void(const test::TempDir&)> prepare;
+        int status;
+        std::string err;  // the whole of standard error
+    };
+    auto readOnly = [](const std::string& name) {
+        return [name](const test::TempDir& d) {
+            test::writeFile(d.file(name), "old\n");
+            ::chmod(d.file(name).c_str(), 0444);
+        };
+    };
+    test::RunOptions closed;
+    closed.stdoutClosed = true;
+    test::RunOptions unprivileged;
+    if (::geteuid() == 0) {
+        unprivileged.runAs = test::kUnprivilegedUser;  // root may write anything
+    }
+    const Case cases[] = {
+        {"standard output closed",
+         {"--vary", "D=1,2"},
+         closed,
+         nullptr,
+         1,
+         "korventapsilum-sweep: cannot write standard output: Bad file descriptor\n"},
+        {"table file that may only be read",
+         {"--vary", "D=1,2", "--csv", "t.csv"},
+         unprivileged,
+         readOnly("t.csv"),
+         1,
+         "korventapsilum-sweep: cannot write t.csv: Permission denied\n"},
+        {"chart file that may only be read",
+         {"--vary", "D=1,2", "--csv", "t.csv", "--svg", "c.svg"},
+         unprivileged,
+         readOnly("c.svg"),
+         1,
+         "korventapsilum-sweep: cannot write c.svg: Permission denied\n"},
+        {"deck that is a directory",
+         {"deckdir"},
+         {},
+         [](const test::TempDir& d) { ::mkdir(d.file("deckdir").c_str(), 0755); },
+         1,
+         "\r\nrun-time error F6414: OPEN(deckdir)\r\n- access to the file refused\r\n"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const std::string deck = deckWith({});
+        test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deck);
+        if (c.prepare) {
+            c.prepare(dir);
+        }
+        test::ProgramResult r = sweep(dir.path(), c.arguments, c.options);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")), deck) << c.name;
+    }
 }
 
 TEST(SweepRun, SameBytesForOneAndTwoWorkers) {
