@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -12,13 +13,13 @@ namespace korv {
 
 namespace {
 
-bool gFailing = false;
+// Several threads of a program may fail at once; only the first writes the report.
+std::atomic<bool> gFailing = false;
 
 void endRunOnAllocationFailure() {
-    if (gFailing) {
-        std::_Exit(1);  // ending the run needed storage too: nothing more can be done
+    if (gFailing.exchange(true)) {
+        std::_Exit(1);  // ending the run needed storage too, or another thread is ending it
     }
-    gFailing = true;
     // Written as it stands: building a report would itself need storage.
     (void)writeAll(STDERR_FILENO, kOutOfMemoryReport.data(), kOutOfMemoryReport.size());
     finishRun(1);

@@ -2,15 +2,18 @@
 // decks, writes the CSV table and, on request, the design chart as SVG.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "check/input_deck.h"
+#include "support/allocation_failure.h"
 #include "support/arithmetic.h"
 #include "sweep/chart.h"
 #include "sweep/grid.h"
@@ -49,6 +52,22 @@ int writeFailure(const std::string& name, int error) {
 
 int openForWriting(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// The deck among the decks that names the same file as path, if any: a table or chart written
+// over a deck would destroy the input it is computed from.
+const std::string* deckAt(const std::string& path, const std::vector<std::string>& decks) {
+    struct stat out {};
+    if (path.empty() || ::stat(path.c_str(), &out) != 0) {
+        return nullptr;
+    }
+    for (const std::string& deck : decks) {
+        struct stat in {};
+        if (::stat(deck.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+            return &deck;
+        }
+    }
+    return nullptr;
 }
 
 int run(int argc, char** argv) {
@@ -126,6 +145,14 @@ int run(int argc, char** argv) {
         }
     }
 
+    for (const auto& [option, path] :
+         {std::pair{"--csv", &csvPath}, std::pair{"--svg", &svgPath}}) {
+        if (const std::string* deck = deckAt(*path, decks)) {
+            return usageError(std::string(option) + " " + *path + " is the deck " + *deck +
+                              ", which the sweep never overwrites");
+        }
+    }
+
     std::string tableName = "standard output";
     int tableFd = STDOUT_FILENO;
     if (!csvPath.empty()) {
@@ -182,6 +209,13 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A closed pipe becomes a failed write with its message, not a silent death.
     ::signal(SIGPIPE, SIG_IGN);
+    korv::installAllocationFailureHandler();
     korv::setUpArithmetic();
-    return run(argc, argv);
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        // A resource the system refused (a worker thread that could not be started, say).
+        say(e.what());
+        return 1;
+    }
 }

@@ -297,6 +297,8 @@ TEST(SweepRun, UsageErrorsExitTwoWithOneLineAndNoTable) {
         {"--svg", "c.svg"},
         {"--svg", "c.svg", "--vary", "D=1,2", "--vary", "N=1,2", "--vary", "Z=3,4"},
         {"--svg", "c.svg", "--vary", "D=0:100000:1"},
+        {"--vary", "D=1,2", "--csv", "KORVENTAPSILUM.TSK"},
+        {"--vary", "D=1,2", "--svg", "./KORVENTAPSILUM.TSK"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> withCsv = args;
@@ -310,6 +312,7 @@ TEST(SweepRun, UsageErrorsExitTwoWithOneLineAndNoTable) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
         EXPECT_FALSE(test::fileExists(dir.file("t.csv"))) << what;
         EXPECT_FALSE(test::fileExists(dir.file("c.svg"))) << what;
+        EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")), deckWith({})) << what;
     }
     test::ProgramResult help = sweep(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
