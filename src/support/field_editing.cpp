@@ -22,12 +22,13 @@ std::string fitField(const std::string& text, int w) {
 }  // namespace
 
 std::string editFixed(float value, int w, int d) {
-    DecimalForm form = decimalForm(value);
+    DecimalForm form = leadingDecimalForm(value);
     bool zero = form.count == 1 && form.digits[0] == '0';
     bool negative = form.negative;
-    char digits[18];
+    // Rounding works on the form's own digits: reading the digit after the seventh, or a
+    // carry, needs at most eight.
+    char* digits = form.digits;
     int count = form.count;
-    std::copy(form.digits, form.digits + count, digits);
 
     int integerDigits = zero ? 0 : form.exponent;
     int shown = zero ? d : form.exponent + d;
@@ -80,10 +81,11 @@ std::string editFixed(float value, int w, int d) {
     int integerChars =
         integerDigits > 0 ? integerDigits : (integerDigits == 0 && shown == 0 ? 1 : 0);
     long length = (negative ? 1L : 0L) + integerChars + 1L + d;
+    // One string for both outcomes, so that it is built in place of the result.
+    std::string field(static_cast<std::size_t>(w), length > w ? '*' : ' ');
     if (length > w) {
-        return std::string(static_cast<std::size_t>(w), '*');
+        return field;
     }
-    std::string field(static_cast<std::size_t>(w), ' ');
     char* out = field.data() + (w - length);
     int next = 0;
     auto take = [&]() { return next < count ? digits[next++] : (++next, '0'); };
