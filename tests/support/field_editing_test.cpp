@@ -6,10 +6,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "common/fast_fixed_reference.h"
 #include "common/fixed_reference.h"
 #include "support/decimal_form.h"
 
@@ -145,6 +147,95 @@ TEST(EditFixedReference, ExactExpansionMatchesGmp) {
             fromDigits = -fromDigits;
         }
         ASSERT_EQ(fromDigits, exact) << hex(x);
+    }
+}
+
+// The fast reference gives the big-number reference's field for every number of decimals it
+// takes and widths on both sides of each text's length, on the values where its shortcuts and
+// its rounding decisions change: exact ties, both sides of every power of ten and of the
+// seven-digit rounding steps, the smallest and largest values, and random bit patterns.
+void expectFastMatchesBigNumber(float x) {
+    test::ExactDecimal exact = test::exactDecimal(x);
+    for (int d = 0; d <= test::kFastMaxDecimals; ++d) {
+        std::string wide = test::referenceFixed(exact, test::kFastMaxLength, d);
+        int length = static_cast<int>(wide.size() - wide.find_first_not_of(' '));
+        for (int w : {d + 1, length - 1, length, length + 1, test::kFastMaxLength}) {
+            if (w <= d || w > test::kFastMaxLength) {
+                continue;
+            }
+            ASSERT_EQ(test::fastReferenceFixed(x, w, d), test::referenceFixed(exact, w, d))
+                << "value " << hex(x) << " (" << static_cast<double>(x) << ") in F" << w << "."
+                << d;
+        }
+    }
+}
+
+TEST(FastFixedReference, MatchesBigNumberReferenceOnTies) {
+    // k/2^j: every tie of a shown decimal digit up to 2^-10, both signs.
+    for (int j = 1; j <= 10; ++j) {
+        for (int k = -1500; k <= 1500; ++k) {
+            expectFastMatchesBigNumber(std::ldexp(static_cast<float>(k), -j));
+        }
+    }
+    // Whole ties of the seventh significant digit: 8 to 10 digits ending in 5 then zeros, where
+    // single precision holds them; their neighbours are checked with them.
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; ++i) {
+        double seven = 1000000.0 + static_cast<double>(rng() % 9000000u);
+        for (double scale : {1.0, 10.0, 100.0, 1000.0}) {
+            float tie = static_cast<float>((seven * 10.0 + 5.0) * scale);
+            expectFastMatchesBigNumber(tie);
+            expectFastMatchesBigNumber(std::nextafter(tie, 0.0f));
+            expectFastMatchesBigNumber(std::nextafter(tie, 1e30f));
+        }
+    }
+    for (float tie : {12345675.0f, 99999995.0f, 9999999.5f, 999999.95f, 0.5f, 0.05f, 0.000005f}) {
+        expectFastMatchesBigNumber(tie);
+        expectFastMatchesBigNumber(-tie);
+    }
+}
+
+TEST(FastFixedReference, MatchesBigNumberReferenceAtBoundaries) {
+    for (int p = -12; p <= 21; ++p) {
+        for (double mantissa : {1.0, 5.0, 9.5, 9.95, 9.995, 9.9995, 9.99995, 9.999995, 9.9999995,
+                                9.99999995, 1.5, 2.5, 4.5, 1.0000005}) {
+            float f = static_cast<float>(mantissa * std::pow(10.0, p));
+            for (float sign : {1.0f, -1.0f}) {
+                float above = sign * f, below = sign * f;
+                for (int step = 0; step < 4; ++step) {
+                    expectFastMatchesBigNumber(above);
+                    expectFastMatchesBigNumber(below);
+                    above = std::nextafter(above, 2.0f * above);
+                    below = std::nextafter(below, 0.0f);
+                }
+            }
+        }
+    }
+    // 2^64, where the longest texts stop being built, and the extremes.
+    for (float x : {0x1p64f, std::nextafter(0x1p64f, 0.0f), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
+                    0.0f, -0.0f}) {
+        expectFastMatchesBigNumber(x);
+        expectFastMatchesBigNumber(-x);
+    }
+}
+
+TEST(FastFixedReference, MatchesBigNumberReferenceOnRandomValues) {
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    std::uniform_real_distribution<double> unit(1.0, 10.0);
+    for (int i = 0; i < 40000; ++i) {
+        // Half where some field shows digits, half over every bit pattern.
+        float x;
+        if (i % 2 == 0) {
+            x = static_cast<float>(unit(rng) * std::pow(10.0, exponent(rng) / 4));
+        } else {
+            x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+            if (!std::isfinite(x)) {
+                continue;
+            }
+        }
+        expectFastMatchesBigNumber(x);
     }
 }
 

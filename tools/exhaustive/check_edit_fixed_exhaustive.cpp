@@ -1,21 +1,28 @@
-// Checks editFixed against the exact reference on every finite single-precision value, for
+// Checks editFixed against an exact reference on every finite single-precision value, for
 // every field shape the report uses, on every core. Stops at the first difference and prints
-// the value in hexadecimal. Optional arguments: first and last bit pattern (hexadecimal).
+// the value in hexadecimal.
 //
-//   build/default/tools/exhaustive/check_edit_fixed_exhaustive [first last]
+//   build/default/tools/exhaustive/check_edit_fixed_exhaustive [--big-number] [first last]
+//
+// The reference is the fast exact one (integer arithmetic on m * 2^q); --big-number takes the
+// slow big-number reference instead, which the fast one is tested against. first and last
+// are bit patterns in hexadecimal and check that range only.
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <cinttypes>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "common/fast_fixed_reference.h"
 #include "common/fixed_reference.h"
 #include "support/field_editing.h"
 
@@ -26,27 +33,79 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{10, 3}, {9, 4}, {9, 0}, {8, 5}, {8, 1}, {7, 3},
                              {7, 2},  {7, 1}, {6, 3}, {6, 2}, {5, 3}};
+constexpr int kMaxDecimals = 5;
+constexpr int kMaxWidth = 10;
 
 std::atomic<bool> gStop{false};
 std::atomic<std::uint64_t> gChecked{0};
 std::atomic<std::uint64_t> gDiffering{0};
 std::mutex gPrint;
+bool gBigNumber = false;
 
-// The reference text, with two shortcuts that need no expansion: below 2^-20 every shape
-// (at most five decimals) shows zeros, and from 2^34 on every value has eleven integer
-// digits, more than any shape's width.
-std::string reference(float x, std::uint32_t biased, const korv::test::ExactDecimal* exact, int w,
-                      int d) {
-    if (biased < 127 - 20) {
-        std::string zeros = d == 0 ? "0." : ".";
-        zeros.append(static_cast<std::size_t>(d), '0');
-        return std::string(static_cast<std::size_t>(w) - zeros.size(), ' ') + zeros;
+// got is the field of the text: w asterisks when the text is longer, else blanks and the
+// text. Compared in place, without building the expected field.
+bool matches(const std::string& got, const korv::test::ShownText& text, int w) {
+    if (static_cast<int>(got.size()) != w) {
+        return false;
     }
-    if (biased >= 127 + 34) {
-        return std::string(static_cast<std::size_t>(w), '*');
+    unsigned differing = 0;
+    if (text.length > w) {
+        for (int k = 0; k < w; ++k) {
+            differing |= static_cast<unsigned char>(got[static_cast<std::size_t>(k)] ^ '*');
+        }
+        return differing == 0;
     }
-    (void)x;
-    return korv::test::referenceFixed(*exact, w, d);
+    int blanks = w - text.length;
+    for (int k = 0; k < blanks; ++k) {
+        differing |= static_cast<unsigned char>(got[static_cast<std::size_t>(k)] ^ ' ');
+    }
+    for (int k = 0; k < text.length; ++k) {
+        differing |=
+            static_cast<unsigned char>(got[static_cast<std::size_t>(blanks + k)] ^ text.chars[k]);
+    }
+    return differing == 0;
+}
+
+void reportDifference(std::uint32_t pattern, float x, const Shape& s, const std::string& got,
+                      const std::string& want) {
+    gDiffering.fetch_add(1);
+    gStop.store(true);
+    std::lock_guard<std::mutex> lock(gPrint);
+    std::printf("DIFFERENCE at 0x%08" PRIx32 " (%.9g) in F%d.%d: got \"%s\", expected \"%s\"\n",
+                pattern, static_cast<double>(x), s.w, s.d, got.c_str(), want.c_str());
+}
+
+// Every shape of one value against the fast reference. The text before fitting depends on
+// the decimals only, so it is built once for each d.
+bool checkFast(std::uint32_t pattern, float x) {
+    using korv::test::shownText;
+    static_assert(kMaxDecimals == 5);
+    const korv::test::ShownText texts[kMaxDecimals + 1] = {
+        shownText(x, 0, kMaxWidth), shownText(x, 1, kMaxWidth), shownText(x, 2, kMaxWidth),
+        shownText(x, 3, kMaxWidth), shownText(x, 4, kMaxWidth), shownText(x, 5, kMaxWidth)};
+    for (const Shape& s : kShapes) {
+        std::string got = korv::editFixed(x, s.w, s.d);
+        if (!matches(got, texts[s.d], s.w)) {
+            std::string want(static_cast<std::size_t>(s.w), ' ');
+            korv::test::fitShownText(texts[s.d], s.w, want.data());
+            reportDifference(pattern, x, s, got, want);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkBigNumber(std::uint32_t pattern, float x) {
+    korv::test::ExactDecimal exact = korv::test::exactDecimal(x);
+    for (const Shape& s : kShapes) {
+        std::string got = korv::editFixed(x, s.w, s.d);
+        std::string want = korv::test::referenceFixed(exact, s.w, s.d);
+        if (got != want) {
+            reportDifference(pattern, x, s, got, want);
+            return false;
+        }
+    }
+    return true;
 }
 
 void work(std::uint64_t first, std::uint64_t last, std::uint64_t stride, std::uint64_t offset) {
@@ -54,28 +113,12 @@ void work(std::uint64_t first, std::uint64_t last, std::uint64_t stride, std::ui
     for (std::uint64_t bits = first + offset;
          bits <= last && !gStop.load(std::memory_order_relaxed); bits += stride) {
         auto pattern = static_cast<std::uint32_t>(bits);
-        std::uint32_t biased = (pattern >> 23) & 0xFF;
-        if (biased == 0xFF) {
+        if (((pattern >> 23) & 0xFF) == 0xFF) {
             continue;  // infinities and NaNs never reach a field
         }
         float x = std::bit_cast<float>(pattern);
-        korv::test::ExactDecimal exact;
-        bool needExact = biased >= 127 - 20 && biased < 127 + 34;
-        if (needExact) {
-            exact = korv::test::exactDecimal(x);
-        }
-        for (const Shape& s : kShapes) {
-            std::string want = reference(x, biased, &exact, s.w, s.d);
-            std::string got = korv::editFixed(x, s.w, s.d);
-            if (got != want) {
-                gDiffering.fetch_add(1);
-                gStop.store(true);
-                std::lock_guard<std::mutex> lock(gPrint);
-                std::printf("DIFFERENCE at 0x%08" PRIx32
-                            " (%.9g) in F%d.%d: got \"%s\", expected \"%s\"\n",
-                            pattern, static_cast<double>(x), s.w, s.d, got.c_str(), want.c_str());
-                break;
-            }
+        if (!(gBigNumber ? checkBigNumber(pattern, x) : checkFast(pattern, x))) {
+            break;
         }
         if (++local == 1u << 20) {
             gChecked.fetch_add(local);
@@ -88,15 +131,23 @@ void work(std::uint64_t first, std::uint64_t last, std::uint64_t stride, std::ui
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "--big-number") {
+        gBigNumber = true;
+        args.erase(args.begin());
+    }
     std::uint64_t first = 0, last = 0xFFFFFFFFull;
-    if (argc == 3) {
-        first = std::strtoull(argv[1], nullptr, 16);
-        last = std::strtoull(argv[2], nullptr, 16);
+    if (args.size() == 2) {
+        first = std::strtoull(std::string(args[0]).c_str(), nullptr, 16);
+        last = std::strtoull(std::string(args[1]).c_str(), nullptr, 16);
+    } else if (!args.empty()) {
+        std::fprintf(stderr, "usage: %s [--big-number] [first last]\n", argv[0]);
+        return 2;
     }
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;
-    // Interleaved blocks keep the cheap and the expensive ranges evenly spread over the cores.
+    // Interleaved values keep the cheap and the expensive ranges evenly spread over the cores.
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back(work, first, last, threads, t);
     }
@@ -118,8 +169,10 @@ int main(int argc, char** argv) {
     progress.join();
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("checked %" PRIu64 " values x %zu field shapes on %u threads in %.0f s; %" PRIu64
-                " differed\n",
-                gChecked.load(), std::size(kShapes), threads, seconds, gDiffering.load());
+    std::printf("checked %" PRIu64
+                " values x %zu field shapes on %u threads in %.0f s (%s "
+                "reference); %" PRIu64 " differed\n",
+                gChecked.load(), std::size(kShapes), threads, seconds,
+                gBigNumber ? "big-number" : "fast exact", gDiffering.load());
     return differed ? 1 : 0;
 }
