@@ -16,8 +16,8 @@ struct DecimalForm {
 DecimalForm decimalForm(float value);
 
 // The same form cut to its first eight digits, all that fixed-field editing reads: it shows at
-// most seven significant digits and rounds on the next one. count is the number of the form's
-// digits among the eight, trailing zeros dropped; digits after count are unset.
+// most seven significant digits and rounds on the next one. count is the form's count, at
+// most eight; digits after count are unset.
 DecimalForm leadingDecimalForm(float value);
 
 }  // namespace korv

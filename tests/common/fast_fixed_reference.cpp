@@ -103,13 +103,15 @@ ShownText shownText(float value, int d, int limit) {
         }
     }
     ShownText text;
+    std::memset(text.field, ' ', sizeof text.field);
+    char* end = text.field + sizeof text.field;
     if (shown == 0) {
         // No sign for a shown zero; a lone zero before the point only without decimals.
         text.length = d == 0 ? 2 : d + 1;
         if (text.length > limit) {
             return tooLong(limit);
         }
-        char* out = text.chars;
+        char* out = end - text.length;
         if (d == 0) {
             *out++ = '0';
         }
@@ -117,22 +119,22 @@ ShownText shownText(float value, int d, int limit) {
         std::memset(out, '0', static_cast<std::size_t>(d));
         return text;
     }
-    u64 integer = shown / kPow10[static_cast<std::size_t>(d)];
-    u64 fraction = shown % kPow10[static_cast<std::size_t>(d)];
-    int integerDigits = integer == 0 ? 0 : digitCount(integer);
+    // The digits of shown from the last: d decimals, the point, then the integer digits.
+    int digits = digitCount(shown);
+    int integerDigits = digits > d ? digits - d : 0;
     text.length = (negative ? 1 : 0) + integerDigits + 1 + d;
     if (text.length > limit) {
         return tooLong(limit);
     }
-    char* out = text.chars + text.length;
+    char* out = end;
     for (int i = 0; i < d; ++i) {
-        *--out = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+        *--out = static_cast<char>('0' + shown % 10);
+        shown /= 10;
     }
     *--out = '.';
     for (int i = 0; i < integerDigits; ++i) {
-        *--out = static_cast<char>('0' + integer % 10);
-        integer /= 10;
+        *--out = static_cast<char>('0' + shown % 10);
+        shown /= 10;
     }
     if (negative) {
         *--out = '-';
@@ -145,9 +147,7 @@ void fitShownText(const ShownText& text, int w, char* out) {
         std::memset(out, '*', static_cast<std::size_t>(w));
         return;
     }
-    std::size_t blanks = static_cast<std::size_t>(w - text.length);
-    std::memset(out, ' ', blanks);
-    std::memcpy(out + blanks, text.chars, static_cast<std::size_t>(text.length));
+    std::memcpy(out, text.field + sizeof text.field - w, static_cast<std::size_t>(w));
 }
 
 std::string fastReferenceFixed(float value, int w, int d) {

@@ -14,11 +14,12 @@ inline constexpr int kFastMaxDecimals = 9;
 inline constexpr int kFastMaxLength = 19;
 
 // The text of a value with d decimals before it is fitted to a field: the sign, the integer
-// digits, the point and d decimals. A text longer than the limit it was asked for is not
-// built: its length is then limit + 1.
+// digits, the point and d decimals, right-justified in `field` with blanks before it, so that
+// the last w characters are the Fw.d field whenever the text fits. A text longer than the
+// limit it was asked for is not built: its length is then limit + 1.
 struct ShownText {
     int length = 0;
-    char chars[kFastMaxLength];
+    char field[kFastMaxLength];
 };
 
 // 0 <= d <= kFastMaxDecimals, d < limit <= kFastMaxLength; the value is finite.

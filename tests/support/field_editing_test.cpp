@@ -269,6 +269,13 @@ TEST(DecimalForm, SeventeenDigitsOfTheExactExpansion) {
         ASSERT_EQ(std::string(f.digits, static_cast<std::size_t>(f.count)), expected) << hex(x);
         ASSERT_EQ(f.exponent, exponent) << hex(x);
         ASSERT_EQ(f.negative, e.negative && !e.digits.empty()) << hex(x);
+        // The leading form is the same form cut to eight digits.
+        DecimalForm lead = leadingDecimalForm(x);
+        std::string leading = expected.substr(0, 8);
+        ASSERT_EQ(std::string(lead.digits, static_cast<std::size_t>(lead.count)), leading)
+            << hex(x);
+        ASSERT_EQ(lead.exponent, f.exponent) << hex(x);
+        ASSERT_EQ(lead.negative, f.negative) << hex(x);
     }
 }
 

@@ -2,12 +2,15 @@
 // every field shape the report uses, on every core. Stops at the first difference and prints
 // the value in hexadecimal.
 //
-//   build/default/tools/exhaustive/check_edit_fixed_exhaustive [--big-number] [first last]
+//   build/default/tools/exhaustive/check_edit_fixed_exhaustive [--big-number] [--every N]
+//                                                               [first last]
 //
 // The reference is the fast exact one (integer arithmetic on m * 2^q); --big-number takes the
 // slow big-number reference instead, which the fast one is tested against. first and last
-// are bit patterns in hexadecimal and check that range only.
+// are bit patterns in hexadecimal and check that range only; --every N checks every N-th
+// pattern of it, a sample spread evenly over all magnitudes for timing the whole run.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/fast_fixed_reference.h"
@@ -42,28 +46,17 @@ std::atomic<std::uint64_t> gDiffering{0};
 std::mutex gPrint;
 bool gBigNumber = false;
 
-// got is the field of the text: w asterisks when the text is longer, else blanks and the
-// text. Compared in place, without building the expected field.
-bool matches(const std::string& got, const korv::test::ShownText& text, int w) {
-    if (static_cast<int>(got.size()) != w) {
-        return false;
-    }
-    unsigned differing = 0;
-    if (text.length > w) {
-        for (int k = 0; k < w; ++k) {
-            differing |= static_cast<unsigned char>(got[static_cast<std::size_t>(k)] ^ '*');
-        }
-        return differing == 0;
-    }
-    int blanks = w - text.length;
-    for (int k = 0; k < blanks; ++k) {
-        differing |= static_cast<unsigned char>(got[static_cast<std::size_t>(k)] ^ ' ');
-    }
-    for (int k = 0; k < text.length; ++k) {
-        differing |=
-            static_cast<unsigned char>(got[static_cast<std::size_t>(blanks + k)] ^ text.chars[k]);
-    }
-    return differing == 0;
+// got is the Fw.d field of the text: w asterisks when the text is longer, else its last w
+// characters. W is a constant, so the comparison is a few word compares.
+template <int W>
+bool matches(const std::string& got, const korv::test::ShownText& text) {
+    static constexpr auto kStars = [] {
+        std::array<char, W> stars{};
+        stars.fill('*');
+        return stars;
+    }();
+    const char* want = text.length > W ? kStars.data() : text.field + sizeof text.field - W;
+    return got.size() == W && std::memcmp(got.data(), want, W) == 0;
 }
 
 void reportDifference(std::uint32_t pattern, float x, const Shape& s, const std::string& got,
@@ -75,6 +68,19 @@ void reportDifference(std::uint32_t pattern, float x, const Shape& s, const std:
                 pattern, static_cast<double>(x), s.w, s.d, got.c_str(), want.c_str());
 }
 
+// One shape of one value against the fast reference.
+template <int W, int D>
+bool checkShape(std::uint32_t pattern, float x, const korv::test::ShownText (&texts)[6]) {
+    std::string got = korv::editFixed(x, W, D);
+    if (matches<W>(got, texts[D])) {
+        return true;
+    }
+    std::string want(W, ' ');
+    korv::test::fitShownText(texts[D], W, want.data());
+    reportDifference(pattern, x, Shape{W, D}, got, want);
+    return false;
+}
+
 // Every shape of one value against the fast reference. The text before fitting depends on
 // the decimals only, so it is built once for each d.
 bool checkFast(std::uint32_t pattern, float x) {
@@ -83,16 +89,10 @@ bool checkFast(std::uint32_t pattern, float x) {
     const korv::test::ShownText texts[kMaxDecimals + 1] = {
         shownText(x, 0, kMaxWidth), shownText(x, 1, kMaxWidth), shownText(x, 2, kMaxWidth),
         shownText(x, 3, kMaxWidth), shownText(x, 4, kMaxWidth), shownText(x, 5, kMaxWidth)};
-    for (const Shape& s : kShapes) {
-        std::string got = korv::editFixed(x, s.w, s.d);
-        if (!matches(got, texts[s.d], s.w)) {
-            std::string want(static_cast<std::size_t>(s.w), ' ');
-            korv::test::fitShownText(texts[s.d], s.w, want.data());
-            reportDifference(pattern, x, s, got, want);
-            return false;
-        }
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return (checkShape<kShapes[I].w, kShapes[I].d>(pattern, x, texts) && ...);
     }
-    return true;
+    (std::make_index_sequence<std::size(kShapes)>());
 }
 
 bool checkBigNumber(std::uint32_t pattern, float x) {
@@ -132,16 +132,24 @@ void work(std::uint64_t first, std::uint64_t last, std::uint64_t stride, std::ui
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (!args.empty() && args.front() == "--big-number") {
-        gBigNumber = true;
-        args.erase(args.begin());
+    std::uint64_t every = 1;
+    while (!args.empty() && args.front().starts_with("--")) {
+        if (args.front() == "--big-number") {
+            gBigNumber = true;
+            args.erase(args.begin());
+        } else if (args.front() == "--every" && args.size() >= 2) {
+            every = std::max(1ull, std::strtoull(std::string(args[1]).c_str(), nullptr, 10));
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            break;
+        }
     }
     std::uint64_t first = 0, last = 0xFFFFFFFFull;
     if (args.size() == 2) {
         first = std::strtoull(std::string(args[0]).c_str(), nullptr, 16);
         last = std::strtoull(std::string(args[1]).c_str(), nullptr, 16);
     } else if (!args.empty()) {
-        std::fprintf(stderr, "usage: %s [--big-number] [first last]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--big-number] [--every N] [first last]\n", argv[0]);
         return 2;
     }
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
@@ -149,7 +157,7 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     // Interleaved values keep the cheap and the expensive ranges evenly spread over the cores.
     for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back(work, first, last, threads, t);
+        pool.emplace_back(work, first, last, threads * every, t * every);
     }
     std::thread progress([&] {
         while (!gStop.load()) {
@@ -157,8 +165,8 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (gStop.load())
                 break;
-            double done =
-                static_cast<double>(gChecked.load()) / static_cast<double>(last - first + 1);
+            double done = static_cast<double>(gChecked.load()) * static_cast<double>(every) /
+                          static_cast<double>(last - first + 1);
             std::lock_guard<std::mutex> lock(gPrint);
             std::fprintf(stderr, "  %.1f%% checked\n", 100.0 * done);
         }
