@@ -37,6 +37,17 @@ bool convertText(Input input, const std::string& text, double& out) {
     return true;
 }
 
+// A range's bound as the calculation would hold it: the whole number for the blade number,
+// else the nearest single through the nearest double (infinite beyond the single range), as a
+// deck value is converted. The bounds are plain decimals, not deck values: the blade number's
+// range may be written with a point ("1.0:3:1"), and TO may lie beyond the single range when no
+// point reaches it. Both roundings are monotone, so a point at most TO stays at most the
+// rounded TO.
+double boundValue(Input input, const std::string& text) {
+    const double d = std::strtod(text.c_str(), nullptr);  // the C locale: the fuzzer sets none
+    return input == Input::Z ? d : static_cast<double>(static_cast<float>(d));
+}
+
 double stored(Input input, const InputValue& v) {
     return input == Input::Z ? static_cast<double>(v.integer) : static_cast<double>(v.real);
 }
@@ -92,11 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string from(bounds.substr(0, colon));
     const std::string_view rest = bounds.substr(colon + 1);
     const std::string to(rest.substr(0, rest.find(':')));
-    double fromValue = 0.0, toValue = 0.0;
     const Input input = axis.input();
-    require(convertText(input, from, fromValue) && convertText(input, to, toValue));
-    require(stored(input, axis.value(0)) == fromValue);
-    require(stored(input, axis.value(n - 1)) <= toValue);
+    require(stored(input, axis.value(0)) == boundValue(input, from));
+    require(stored(input, axis.value(n - 1)) <= boundValue(input, to));
     for (std::uint64_t i = 1; i < n && i < 32; ++i) {
         require(stored(input, axis.value(i - 1)) <= stored(input, axis.value(i)));
     }
