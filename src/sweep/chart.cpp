@@ -514,7 +514,10 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
             legendWidth = std::max(legendWidth, 30.0 + textWidth(label));
         }
         if (legendAbridged) {
-            abridgedNote = "(" + std::to_string(curves) + " values, some not listed)";
+            // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
+            abridgedNote = "(";
+            abridgedNote += std::to_string(curves);
+            abridgedNote += " values, some not listed)";
             legendWidth = std::max(legendWidth, textWidth(abridgedNote));
         }
     }

@@ -59,7 +59,10 @@ class Progress {
         if (!shown_) {
             return;
         }
-        std::string blank = "\r" + std::string(width_, ' ') + "\r";
+        // Built in place: g++ 12 at -O3 warns falsely (-Wrestrict) on "\r" + string.
+        std::string blank(width_ + 2, ' ');
+        blank.front() = '\r';
+        blank.back() = '\r';
         (void)writeAll(STDERR_FILENO, blank.data(), blank.size());
         shown_ = false;
     }
