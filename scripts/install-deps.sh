@@ -3,15 +3,18 @@
 # when any is missing. The program itself needs only a C++20 compiler and its library.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang clang-format
+  cmake ninja-build g++ clang-format
+  clang libclang-rt-dev # clang and its sanitizer and libFuzzer runtimes: one LLVM version
   libgtest-dev          # GoogleTest
-  libgmp-dev            # exact arithmetic for the test oracles
+  libgmp-dev pkgconf    # exact arithmetic for the test oracles, found through pkg-config
   libbenchmark-dev      # Google Benchmark
-  libclang-rt-14-dev    # sanitizer and libFuzzer runtimes for clang
   libxml2-utils         # xmllint: the chart tests check that the SVG is well-formed
   librsvg2-bin          # rsvg-convert: the chart tests draw the SVG to PNG
   fonts-dejavu-core     # the face the chart names and measures its texts by
   libcli11-dev          # the sweep's command line
+  dpkg-dev file         # cpack -G DEB: dpkg-shlibdeps computes the package's dependencies
+  groff-base man-db     # the manual pages are checked for warnings and rendered
+  gcovr                 # the coverage summary
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,10 @@
 #include "support/posix_io.h"
 #include "support/run_time_error.h"
 
+#ifdef KORV_COVERAGE
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace korv {
 
 namespace {
@@ -65,6 +69,9 @@ void finishRun(int status) {
     if (gHook != nullptr) {
         gHook(status, pendingRunTimeError());
     }
+#ifdef KORV_COVERAGE
+    __gcov_dump();  // the coverage build only: _Exit skips the handler that writes the counts
+#endif
     std::_Exit(status);
 }
 

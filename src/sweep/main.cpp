@@ -24,7 +24,7 @@ namespace {
 using namespace korv::sweep;
 
 constexpr const char* kProgram = "korventapsilum-sweep";
-constexpr const char* kVersion = "korventapsilum-sweep 1.0";
+constexpr const char* kVersion = "korventapsilum-sweep " KORV_VERSION;
 constexpr std::uint64_t kMostChartPoints = 100000;
 constexpr int kUsage = 2;
 

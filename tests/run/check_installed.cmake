@@ -1,0 +1,87 @@
+# Checks an installed tree: every file a user is promised is there, the installed program
+# reproduces the worked example's report and console bytes, and the installed sweep runs.
+#   cmake -DPREFIX=P -DSOURCE=checkout -DWORK=scratch [-DINSTALL_FROM=build] -P check_installed.cmake
+# With INSTALL_FROM, the build tree is first installed into PREFIX (cmake --install).
+foreach(var PREFIX SOURCE WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+if(DEFINED INSTALL_FROM)
+  file(REMOVE_RECURSE "${PREFIX}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${INSTALL_FROM}" --prefix "${PREFIX}"
+                  OUTPUT_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${status})")
+  endif()
+endif()
+
+set(doc share/doc/korventapsilum)
+set(expected
+  bin/korventapsilum
+  bin/korventapsilum-sweep
+  share/man/man1/korventapsilum.1
+  share/man/man1/korventapsilum-sweep.1
+  ${doc}/README.md
+  ${doc}/docs/method.md
+  ${doc}/docs/sweep-worked-D-N.svg)
+foreach(example worked design)
+  foreach(file KORVENTAPSILUM.TSK KORVENTAPSILUM.SON console.out)
+    list(APPEND expected ${doc}/examples/${example}/${file})
+  endforeach()
+endforeach()
+foreach(file IN LISTS expected)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${PREFIX}/${file}")
+  endif()
+endforeach()
+
+# Nothing of the tests, fuzzers, benchmarks or tools lands in bin/.
+file(GLOB programs RELATIVE "${PREFIX}/bin" "${PREFIX}/bin/*")
+if(NOT programs STREQUAL "korventapsilum;korventapsilum-sweep")
+  message(FATAL_ERROR "bin/ holds ${programs}, expected korventapsilum;korventapsilum-sweep")
+endif()
+
+# The installed example reproduces its stored bytes when run by the installed program.
+set(PROGRAM "${PREFIX}/bin/korventapsilum")
+set(EXAMPLE "${PREFIX}/${doc}/examples/worked")
+set(example_work "${WORK}")
+set(WORK "${example_work}/example")
+include("${CMAKE_CURRENT_LIST_DIR}/compare_example.cmake")
+foreach(file KORVENTAPSILUM.TSK KORVENTAPSILUM.SON console.out)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
+                  "${SOURCE}/examples/worked/${file}" "${EXAMPLE}/${file}" RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "the installed ${file} differs from examples/worked/${file}")
+  endif()
+endforeach()
+
+# The installed sweep: its version, and one row of the example.
+file(STRINGS "${SOURCE}/CMakeLists.txt" project_line REGEX "^project\\(korventapsilum VERSION")
+string(REGEX MATCH "VERSION ([0-9.]+)" _ "${project_line}")
+set(version "${CMAKE_MATCH_1}")
+execute_process(COMMAND "${PREFIX}/bin/korventapsilum-sweep" --version
+                OUTPUT_VARIABLE shown RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT shown STREQUAL "korventapsilum-sweep ${version}\n")
+  message(FATAL_ERROR "--version printed '${shown}' (status ${status}), expected 'korventapsilum-sweep ${version}'")
+endif()
+# The bytes are read as hexadecimal: CMake's strings would not keep the table's CR LF.
+execute_process(COMMAND "${PREFIX}/bin/korventapsilum-sweep" --fields report KORVENTAPSILUM.TSK
+                WORKING_DIRECTORY "${EXAMPLE}" OUTPUT_FILE "${WORK}/table.csv" RESULT_VARIABLE status)
+file(READ "${WORK}/table.csv" table)
+file(READ "${WORK}/table.csv" bytes HEX)
+string(HEX "\nKORVENTAPSILUM.TSK,15,5000," row_start)
+if(NOT status EQUAL 0 OR NOT table MATCHES ",648\\.004,790\\.249,"
+   OR NOT bytes MATCHES "^[0-9a-f]*0d${row_start}[0-9a-f]*2c6f6b0d0a$")
+  message(FATAL_ERROR "the installed sweep printed (status ${status}):\n${table}")
+endif()
+
+# The manual pages carry the version.
+foreach(page korventapsilum korventapsilum-sweep)
+  file(STRINGS "${PREFIX}/share/man/man1/${page}.1" th REGEX "^\\.TH ")
+  if(NOT th MATCHES "${version}")
+    message(FATAL_ERROR "${page}.1 does not name version ${version}: ${th}")
+  endif()
+endforeach()
