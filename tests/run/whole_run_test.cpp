@@ -666,8 +666,12 @@ TEST(Memory, LongValueTextsUnderAnAddressSpaceLimit) {
 }
 
 // A run whose address space is too small to finish: the limit at which the worked deck just
-// runs is found, and below it every run either cannot be loaded at all (status 127, before the
-// program starts) or ends with the out-of-memory report and status 1, never an abort.
+// runs is found, and below it every run ends with the out-of-memory report and status 1, never
+// an abort, down to the limit at which the program cannot be loaded at all. There the walk
+// stops, since no lower limit loads it either: a dynamically linked program's loader gives up
+// (exec fails, status 127), and for a static one the kernel finds no room for it after the
+// exec has passed the point of return and ends it by SIGSEGV before it has run an instruction
+// (nothing written).
 TEST(Memory, FailedAllocationInAWholeRunIsReported) {
     if (test::kAddressSanitizer) {
         GTEST_SKIP() << "the address sanitizer needs terabytes of address space for its shadow "
@@ -690,12 +694,17 @@ TEST(Memory, FailedAllocationInAWholeRunIsReported) {
     int reported = 0;
     for (unsigned long long limit = runs - kPage; limit + (1ull << 20) > runs; limit -= 4 * kPage) {
         test::ProgramResult r = runUnder(limit);
+        const bool notLoaded = r.status == 127 || (r.signal == SIGSEGV && r.out.empty() &&
+                                                   r.err.empty() && reported > 0);
+        if (notLoaded) {
+            break;
+        }
         EXPECT_EQ(r.signal, 0) << "limit " << limit << ": " << r.err;
         if (r.status == 1) {
             EXPECT_EQ(r.err, std::string(kOutOfMemoryReport)) << "limit " << limit;
             ++reported;
-        } else if (r.status != 0) {
-            EXPECT_EQ(r.status, 127) << "limit " << limit << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.status, 0) << "limit " << limit << ": " << r.err;
         }
     }
     EXPECT_GT(reported, 0) << "no limit below " << runs << " made an allocation fail";
