@@ -425,6 +425,31 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
     }
 }
 
+// The chart through the program: --svg writes it beside an unchanged table, the deck's
+// heading escaped in its title, the same bytes for every number of workers.
+TEST(SweepRun, ChartFileBesideTheTable) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}, "A<B & \"C\""));
+    const std::vector<std::string> grid = {"--vary", "D=4:6:0.5", "--vary", "N=100,120"};
+    test::ProgramResult plain = sweep(dir.path(), grid);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::string svg[2];
+    for (int jobs = 1; jobs <= 2; ++jobs) {
+        std::vector<std::string> args = grid;
+        args.insert(args.end(), {"--svg", "c.svg", "--jobs", std::to_string(jobs)});
+        test::ProgramResult r = sweep(dir.path(), args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, plain.out);
+        svg[jobs - 1] = test::readFile(dir.file("c.svg"));
+    }
+    EXPECT_EQ(svg[0].rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+    EXPECT_NE(svg[0].find(">A&lt;B &amp; &quot;C&quot;</text>"), std::string::npos);
+    EXPECT_NE(svg[0].find(">120</text>"), std::string::npos) << "the legend names each curve";
+    EXPECT_EQ(svg[0].substr(svg[0].size() - 7), "</svg>\n");
+    EXPECT_TRUE(svg[0] == svg[1]);
+}
+
 TEST(SweepRun, SameBytesForOneAndTwoWorkers) {
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));

@@ -8,8 +8,10 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "check/sizing.h"
@@ -31,6 +33,48 @@ class StringSink : public ByteSink {
 
 const DesignInputs kWorked{15.0f, 5000.0f,   0.25f,   0.18f,   4,     5.0f, 120.0f,
                            4.0f,  101325.0f, 1700.0f, 1025.0f, 9.81f, 0.2f};
+
+// Each input name reaches its own field of the deck's values and no other, both ways: a
+// varied input written into the wrong field would sweep another input than the one named.
+TEST(Grid, EachInputNameSetsAndReadsItsOwnField) {
+    using Member = float DesignInputs::*;
+    const std::pair<const char*, Member> reals[] = {
+        {"Vs", &DesignInputs::Vs},   {"Pe", &DesignInputs::Pe}, {"w", &DesignInputs::w},
+        {"t", &DesignInputs::t},     {"D", &DesignInputs::D},   {"N", &DesignInputs::N},
+        {"Ds", &DesignInputs::Ds},   {"Pa", &DesignInputs::Pa}, {"Pv", &DesignInputs::Pv},
+        {"RHO", &DesignInputs::RHO}, {"G", &DesignInputs::G},   {"k", &DesignInputs::k}};
+    auto distinct = [&] {
+        DesignInputs in;
+        float v = 1.0f;
+        for (const auto& [name, member] : reals) in.*member = v++;
+        in.Z = 40;
+        return in;
+    };
+    for (const auto& [name, member] : reals) {
+        SCOPED_TRACE(name);
+        const std::optional<Input> input = inputByName(name);
+        ASSERT_TRUE(input.has_value());
+        EXPECT_EQ(inputName(*input), name);
+        DesignInputs in = distinct();
+        DesignInputs expected = distinct();
+        setInput(in, *input, InputValue{100.5f, 77});
+        expected.*member = 100.5f;
+        for (const auto& [other, otherMember] : reals) {
+            EXPECT_EQ(in.*otherMember, expected.*otherMember) << other;
+        }
+        EXPECT_EQ(in.Z, 40);
+        EXPECT_EQ(inputAsDouble(in, *input), 100.5);
+    }
+    DesignInputs in = distinct();
+    setInput(in, Input::Z, InputValue{100.5f, 77});
+    EXPECT_EQ(in.Z, 77);
+    EXPECT_EQ(inputAsDouble(in, Input::Z), 77.0);
+    for (const auto& [name, member] : reals) {
+        EXPECT_EQ(in.*member, distinct().*member) << name;
+    }
+    EXPECT_FALSE(inputByName("VS").has_value());
+    EXPECT_FALSE(inputByName("").has_value());
+}
 
 struct RangeCase {
     const char* spec;
