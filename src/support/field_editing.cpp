@@ -1,6 +1,10 @@
 #include "support/field_editing.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 
 #include "support/decimal_form.h"
 #include "support/platform_contract.h"
@@ -12,6 +16,27 @@ namespace {
 // A single-precision value never shows more than seven significant digits.
 constexpr int kSignificantDigitLimit = 7;
 
+// 10^0 .. 10^22, each exact in double. A value of at least 10^w has w + 1 or more integer
+// digits, so its text (digits, point) is longer than the field whatever the rounding: the
+// field is w asterisks without the decimal form being built.
+constexpr auto kExactPowersOfTen = [] {
+    std::array<double, 23> table{};
+    double v = 1.0;
+    for (double& t : table) {
+        t = v;
+        v *= 10.0;
+    }
+    return table;
+}();
+
+// For d decimals, the k of the largest power of two 2^-k not above 10^-(d+1). A value below
+// it is below a tenth of the last place: its decimal form has exponent -d-1 or less (17
+// digits cannot round it up to 10^-(d+1)), so it takes the field of zeros without a sign,
+// which is the very text a zero gives (".000", or "0." without decimals). It is edited as a
+// zero without the decimal form being built.
+constexpr std::array<std::uint32_t, 10> kBelowLastPlaceExponents = {4,  7,  10, 14, 17,
+                                                                    20, 24, 27, 30, 34};
+
 std::string fitField(const std::string& text, int w) {
     if (static_cast<int>(text.size()) > w) {
         return std::string(static_cast<std::size_t>(w), '*');
@@ -22,7 +47,18 @@ std::string fitField(const std::string& text, int w) {
 }  // namespace
 
 std::string editFixed(float value, int w, int d) {
-    DecimalForm form = leadingDecimalForm(value);
+    // The one string every path returns, so that it is built in place of the result; it
+    // holds asterisks until the text is known to fit.
+    std::string field(static_cast<std::size_t>(w), '*');
+    if (w >= 0 && w < static_cast<int>(kExactPowersOfTen.size()) &&
+        static_cast<double>(std::fabs(value)) >= kExactPowersOfTen[static_cast<std::size_t>(w)]) {
+        return field;
+    }
+    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
+    const bool belowLastPlace =
+        d >= 0 && d < static_cast<int>(kBelowLastPlaceExponents.size()) &&
+        magnitude < (127u - kBelowLastPlaceExponents[static_cast<std::size_t>(d)]) << 23;
+    DecimalForm form = belowLastPlace ? DecimalForm{} : leadingDecimalForm(value);
     bool zero = form.count == 1 && form.digits[0] == '0';
     bool negative = form.negative;
     // Rounding works on the form's own digits: reading the digit after the seventh, or a
@@ -81,11 +117,10 @@ std::string editFixed(float value, int w, int d) {
     int integerChars =
         integerDigits > 0 ? integerDigits : (integerDigits == 0 && shown == 0 ? 1 : 0);
     long length = (negative ? 1L : 0L) + integerChars + 1L + d;
-    // One string for both outcomes, so that it is built in place of the result.
-    std::string field(static_cast<std::size_t>(w), length > w ? '*' : ' ');
     if (length > w) {
         return field;
     }
+    std::fill(field.begin(), field.begin() + (w - length), ' ');
     char* out = field.data() + (w - length);
     int next = 0;
     auto take = [&]() { return next < count ? digits[next++] : (++next, '0'); };
