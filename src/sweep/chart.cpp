@@ -415,11 +415,11 @@ double mapY(const Axis& axis, const Frame& f, double y) {
 
 }  // namespace
 
-std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& points) {
+std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& points) {
     // Curves and their points, in table order.
     // An index beyond the labels gets a curve of its own without a label; one beyond any index
     // that a table of these points could hold is not drawn.
-    const std::size_t labelled = std::max<std::size_t>(spec.curveLabels.size(), 1);
+    const std::size_t labelled = std::max<std::size_t>(texts.curveLabels.size(), 1);
     const auto drawable = [&](const ChartPoint& p) {
         return p.curve < labelled || p.curve - labelled < points.size();
     };
@@ -431,7 +431,7 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
     for (std::size_t i = 0; i < points.size(); ++i)
         if (drawable(points[i]))
             members[points[i].curve].push_back(i);
-    const bool legend = !spec.curveName.empty() || curves > 1;
+    const bool legend = !texts.curveName.empty() || curves > 1;
     const bool markEveryPoint = points.size() <= kMarkerLimit;
 
     const Panel panels[] = {
@@ -469,7 +469,7 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
     const double left = std::max(72.0, 40.0 + yLabelWidth);
     // The x axis: as many round ticks as fit side by side under the plot.
     Axis xAxis;
-    const double xMinStep = spec.xName == "Z" ? 1.0 : 0.0;
+    const double xMinStep = texts.xName == "Z" ? 1.0 : 0.0;
     if (points.empty()) {
         xAxis = roundAxis(0.0, 1.0, 5, 0.0);
     } else {
@@ -492,7 +492,7 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
     std::string abridgedNote;
     if (legend) {
         const std::string title =
-            displayText(spec.curveName.empty() ? "Curve" : inputTitle(spec.curveName));
+            displayText(texts.curveName.empty() ? "Curve" : inputTitle(texts.curveName));
         appendEscaped(legendTitle, title);
         legendWidth = textWidth(title, kFontSize, true);
         const std::size_t room =
@@ -508,7 +508,7 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
         }
         for (std::size_t c : legendEntries) {
             const std::string_view raw =
-                c < spec.curveLabels.size() ? std::string_view(spec.curveLabels[c]) : "";
+                c < texts.curveLabels.size() ? std::string_view(texts.curveLabels[c]) : "";
             const std::string label = displayText(raw);
             appendEscaped(legendLabels[c], label);
             legendWidth = std::max(legendWidth, 30.0 + textWidth(label));
@@ -539,7 +539,7 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
 
     // The title: the heading line, smaller when long, cut with an ellipsis when still too long.
     {
-        const std::string title = displayText(trimBlanks(spec.title));
+        const std::string title = displayText(trimBlanks(texts.title));
         const double room = width - 24.0;
         double size = 16.0;
         const double needed = textWidth(title, 16.0, true);
@@ -694,7 +694,7 @@ std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& po
                    bottom + kTickLength + 14.0, "class=\"xtick\" text-anchor=\"middle\"",
                    xAxis.labels[i]);
     w.text(left + kPlotWidth / 2.0, bottom + 46.0, "class=\"xtitle\" text-anchor=\"middle\"",
-           xmlText(inputTitle(spec.xName)));
+           xmlText(inputTitle(texts.xName)));
 
     if (legend) {
         w.out += "<g class=\"legend\">\n";

@@ -11,13 +11,13 @@ namespace korv::sweep {
 
 struct ChartPoint {
     double x;  // value of the first varied input (the single-precision value, widened)
-    // Index into ChartSpec::curveLabels (0 when there is no second varied input).
+    // Index into ChartTexts::curveLabels (0 when there is no second varied input).
     std::size_t curve;
     std::optional<float> pd;    // largest admissible P/D, empty when the point faulted before it
     std::optional<float> aeao;  // Keller's Ae/Ao, empty when the point faulted before it
 };
 
-struct ChartSpec {
+struct ChartTexts {
     std::string title;      // the deck's first heading line, raw bytes (may hold anything)
     std::string xName;      // the first varied input's name, e.g. "D"
     std::string curveName;  // the second varied input's name, empty if none
@@ -29,6 +29,6 @@ struct ChartSpec {
 // in that curve. Each curve is drawn through its points in table order and also breaks where x
 // turns back (a second deck, or a list of values out of order). The same input always gives the
 // same bytes.
-std::string renderChart(const ChartSpec& spec, const std::vector<ChartPoint>& points);
+std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& points);
 
 }  // namespace korv::sweep

@@ -29,8 +29,8 @@ struct Decimal {
     int exponent = 0;
 };
 
-[[noreturn]] void fail(std::string_view spec, const std::string& what) {
-    throw GridError{"--vary " + std::string(spec) + ": " + what};
+[[noreturn]] void fail(std::string_view option, const std::string& what) {
+    throw GridError{"--vary " + std::string(option) + ": " + what};
 }
 
 bool isDigit(char c) {
@@ -268,18 +268,18 @@ InputValue Axis::value(std::uint64_t i) const {
     return v;
 }
 
-Axis Axis::parse(std::string_view spec) {
+Axis Axis::parse(std::string_view option) {
     ArithmeticScope arithmetic;  // the values are converted as the calculation's inputs
-    std::size_t equals = spec.find('=');
+    std::size_t equals = option.find('=');
     if (equals == std::string_view::npos) {
-        fail(spec, "expected NAME=FROM:TO:STEP or NAME=V1,V2,...");
+        fail(option, "expected NAME=FROM:TO:STEP or NAME=V1,V2,...");
     }
-    std::string_view name = spec.substr(0, equals);
-    std::string_view values = spec.substr(equals + 1);
+    std::string_view name = option.substr(0, equals);
+    std::string_view values = option.substr(equals + 1);
     std::optional<Input> input = inputByName(name);
     if (!input) {
-        fail(spec, "unknown input name '" + std::string(name) +
-                       "' (one of Vs Pe w t Z D N Ds Pa Pv RHO G k)");
+        fail(option, "unknown input name '" + std::string(name) +
+                         "' (one of Vs Pe w t Z D N Ds Pa Pv RHO G k)");
     }
     Axis axis;
     axis.input_ = *input;
@@ -287,8 +287,8 @@ Axis Axis::parse(std::string_view spec) {
         InputValue v;
         int error = convert(axis.input_, text, v);
         if (error != 0) {
-            fail(spec, "the value '" + text + "' is refused by the deck rules (" +
-                           std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
+            fail(option, "the value '" + text + "' is refused by the deck rules (" +
+                             std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
         }
         return v;
     };
@@ -299,7 +299,7 @@ Axis Axis::parse(std::string_view spec) {
             std::size_t comma = values.find(',', start);
             std::string item(values.substr(start, comma - start));
             if (item.empty()) {
-                fail(spec, "empty value in the list");
+                fail(option, "empty value in the list");
             }
             axis.listedValues_.push_back(check(item));
             axis.listed_.push_back(item);
@@ -317,7 +317,7 @@ Axis Axis::parse(std::string_view spec) {
     for (int p = 0; p < 3; ++p) {
         std::size_t colon = values.find(':', start);
         if ((p < 2) == (colon == std::string_view::npos)) {
-            fail(spec, "a range is FROM:TO:STEP");
+            fail(option, "a range is FROM:TO:STEP");
         }
         parts[p] = values.substr(start, p < 2 ? colon - start : std::string_view::npos);
         start = colon + 1;
@@ -327,13 +327,13 @@ Axis Axis::parse(std::string_view spec) {
     for (int p = 0; p < 3; ++p) {
         std::optional<Decimal> parsed = parseDecimal(parts[p]);
         if (!parsed) {
-            fail(spec, std::string(names[p]) + " '" + std::string(parts[p]) +
-                           "' is not a plain decimal of at most 36 digits");
+            fail(option, std::string(names[p]) + " '" + std::string(parts[p]) +
+                             "' is not a plain decimal of at most 36 digits");
         }
         d[p] = *parsed;
     }
     if (d[2].mantissa <= 0) {
-        fail(spec, "STEP must be greater than 0");
+        fail(option, "STEP must be greater than 0");
     }
     int scale = std::min({d[0].exponent, d[1].exponent, d[2].exponent});
     int128 m[3];
@@ -345,16 +345,16 @@ Axis Axis::parse(std::string_view spec) {
             limit /= 10;
         }
         if (shift > kMaxDigits || magnitude >= limit) {
-            fail(spec, "FROM, TO and STEP together need more than 36 digits");
+            fail(option, "FROM, TO and STEP together need more than 36 digits");
         }
         m[p] = d[p].mantissa * powerOfTen(shift);
     }
     if (m[0] > m[1]) {
-        fail(spec, "FROM must not exceed TO");
+        fail(option, "FROM must not exceed TO");
     }
     int128 count = (m[1] - m[0]) / m[2] + 1;
     if (count > static_cast<int128>(std::numeric_limits<std::int64_t>::max())) {
-        fail(spec, "too many points");
+        fail(option, "too many points");
     }
     axis.from_ = m[0];
     axis.step_ = m[2];

@@ -60,7 +60,7 @@ class Axis {
     std::string text(std::uint64_t i) const;
 
     // Reads NAME=FROM:TO:STEP or NAME=V1,V2,...; throws GridError naming what is wrong.
-    static Axis parse(std::string_view spec);
+    static Axis parse(std::string_view option);
 
   private:
     Input input_ = Input::Vs;

@@ -120,8 +120,8 @@ int run(int argc, char** argv) {
 
     std::vector<Axis> axes;
     try {
-        for (const std::string& spec : varies) {
-            axes.push_back(Axis::parse(spec));
+        for (const std::string& vary : varies) {
+            axes.push_back(Axis::parse(vary));
         }
     } catch (const GridError& e) {
         return usageError(e.message);
@@ -180,14 +180,14 @@ int run(int argc, char** argv) {
     }
 
     if (chart) {
-        ChartSpec spec;
-        spec.title = outcome.title;
-        spec.xName = std::string(inputName(grid->axes()[0].input()));
+        ChartTexts texts;
+        texts.title = outcome.title;
+        texts.xName = std::string(inputName(grid->axes()[0].input()));
         if (grid->axes().size() > 1) {
-            spec.curveName = std::string(inputName(grid->axes()[1].input()));
+            texts.curveName = std::string(inputName(grid->axes()[1].input()));
         }
-        spec.curveLabels = outcome.curveLabels;
-        std::string document = renderChart(spec, outcome.chart);
+        texts.curveLabels = outcome.curveLabels;
+        std::string document = renderChart(texts, outcome.chart);
         int fd = openForWriting(svgPath);
         if (fd < 0) {
             return writeFailure(svgPath, errno);

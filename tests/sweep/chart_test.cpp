@@ -230,29 +230,30 @@ std::vector<ChartPoint> grid(std::size_t xs, std::size_t curves) {
     return points;
 }
 
-const ChartSpec kSpec{"WORKED EXAMPLE", "D", "N", {"100", "120", "140"}};
+const ChartTexts kTexts{"WORKED EXAMPLE", "D", "N", {"100", "120", "140"}};
 
 // ---- Well-formed and drawable whatever it is given.
 
 struct ShapeCase {
     const char* name;
-    ChartSpec spec;
+    ChartTexts texts;
     std::vector<ChartPoint> points;
 };
 
 std::vector<ShapeCase> shapeCases() {
     std::vector<ShapeCase> cases;
-    cases.push_back({"grid", kSpec, grid(11, 3)});
+    cases.push_back({"grid", kTexts, grid(11, 3)});
     cases.push_back({"one curve", {"T", "N", "", {""}}, grid(30, 1)});
-    cases.push_back({"one x value", kSpec, grid(1, 3)});
+    cases.push_back({"one x value", kTexts, grid(1, 3)});
     cases.push_back({"one point", {"T", "Z", "", {""}}, {at(4, 0, 0.8f, 0.55f)}});
     cases.push_back({"equal values",
-                     kSpec,
+                     kTexts,
                      {at(4, 0, 1, 0.5f), at(4, 1, 1, 0.5f), at(5, 0, 1, 0.5f), at(5, 1, 1, 0.5f)}});
     cases.push_back({"zero values", {"T", "Pa", "", {""}}, {at(0, 0, 0, 0), at(0, 0, 0, 0)}});
-    cases.push_back({"all faulted", kSpec, {at(4, 0, {}, {}), at(5, 1, {}, {}), at(6, 2, {}, {})}});
-    cases.push_back({"P/D faulted only", kSpec, {at(4, 0, {}, 0.6f), at(5, 0, {}, 0.5f)}});
-    cases.push_back({"no points", kSpec, {}});
+    cases.push_back(
+        {"all faulted", kTexts, {at(4, 0, {}, {}), at(5, 1, {}, {}), at(6, 2, {}, {})}});
+    cases.push_back({"P/D faulted only", kTexts, {at(4, 0, {}, 0.6f), at(5, 0, {}, 0.5f)}});
+    cases.push_back({"no points", kTexts, {}});
     cases.push_back({"no labels", {"", "", "", {}}, grid(5, 1)});
     cases.push_back({"huge values",
                      {"T", "Pe", "", {""}},
@@ -285,9 +286,9 @@ std::vector<ShapeCase> shapeCases() {
 TEST(Chart, WellFormedAndDrawableForEveryShape) {
     for (const ShapeCase& c : shapeCases()) {
         SCOPED_TRACE(c.name);
-        const std::string svg = renderChart(c.spec, c.points);
+        const std::string svg = renderChart(c.texts, c.points);
         expectWellFormedAndDrawable(svg);
-        EXPECT_EQ(renderChart(c.spec, c.points), svg) << "not the same bytes twice";
+        EXPECT_EQ(renderChart(c.texts, c.points), svg) << "not the same bytes twice";
     }
 }
 
@@ -346,8 +347,8 @@ TEST(Chart, ALongTitleIsCutWithAnEllipsis) {
 }
 
 TEST(Chart, LegendAndAxisTextsAreEscaped) {
-    const ChartSpec spec{"T", "<D>", "N&\"", {"<1>", "a&b", "\xff"}};
-    const std::string svg = renderChart(spec, grid(4, 3));
+    const ChartTexts texts{"T", "<D>", "N&\"", {"<1>", "a&b", "\xff"}};
+    const std::string svg = renderChart(texts, grid(4, 3));
     expectWellFormedAndDrawable(svg);
     EXPECT_EQ(xpathString(svg, "string(//*[@class='xtitle'])"), "<D>");
     EXPECT_EQ(xpathString(svg, "string(//*[@data-curve='1' and @class='legend-entry'])"), "a&b");
@@ -538,7 +539,7 @@ TEST(Chart, CurvesCarryThePointsWithGapsAtFaults) {
                      {{0, {{0, 1}}}, {4, {{2, 3}}}}});
     for (const CurveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Read r = readChart(renderChart(kSpec, c.points));
+        const Read r = readChart(renderChart(kTexts, c.points));
         expectPieces(r, "pd", c.points, c.pd, true);
         expectPieces(r, "aeao", c.points, c.aeao, false);
     }
@@ -546,7 +547,7 @@ TEST(Chart, CurvesCarryThePointsWithGapsAtFaults) {
 
 TEST(Chart, APanelWithoutAdmissiblePointsSaysSo) {
     const std::vector<ChartPoint> points = {at(4, 0, {}, 0.6f), at(5, 0, {}, 0.5f)};
-    const std::string svg = renderChart(kSpec, points);
+    const std::string svg = renderChart(kTexts, points);
     EXPECT_EQ(xpathString(svg, "string(//*[@id='pd']/*[@class='empty'])"), "no admissible points");
     EXPECT_EQ(xpathString(svg, "count(//*[@id='aeao']/*[@class='empty'])"), "0");
     const Read r = readChart(svg);
@@ -558,7 +559,7 @@ TEST(Chart, APanelWithoutAdmissiblePointsSaysSo) {
 // ---- The legend names the second input and its values, beside the panels, in curve colours.
 
 TEST(Chart, LegendNamesEachValueInItsCurveColour) {
-    const Read r = readChart(renderChart(kSpec, grid(5, 3)));
+    const Read r = readChart(renderChart(kTexts, grid(5, 3)));
     double plotRight = 0, legendLeft = 1e9, width = 0;
     std::map<std::size_t, std::string> curveColour;
     std::vector<std::string> entries;
@@ -581,7 +582,7 @@ TEST(Chart, LegendNamesEachValueInItsCurveColour) {
                       curveColour.at(std::stoul(e.attributes.at("data-curve"))));
         }
     }
-    EXPECT_EQ(entries, kSpec.curveLabels);
+    EXPECT_EQ(entries, kTexts.curveLabels);
     EXPECT_GT(legendLeft, plotRight + 10);
     EXPECT_LT(legendLeft + 34 + 12 * 0.62 * 3, width);
     ASSERT_EQ(curveColour.size(), 3u);
@@ -640,10 +641,10 @@ TEST(Chart, AHundredThousandPoints) {
                 pd.reset();
             points.push_back(at(x, c, pd, static_cast<float>(1.0 / x)));
         }
-    const ChartSpec spec{"LARGE", "D", "N", labels};
-    const std::string svg = renderChart(spec, points);
+    const ChartTexts texts{"LARGE", "D", "N", labels};
+    const std::string svg = renderChart(texts, points);
     EXPECT_LT(svg.size(), 3'500'000u);
-    EXPECT_EQ(renderChart(spec, points), svg);
+    EXPECT_EQ(renderChart(texts, points), svg);
     expectWellFormedAndDrawable(svg);
     const Read r = readChart(svg);
     std::size_t drawn = 0;

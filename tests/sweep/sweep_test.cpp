@@ -77,7 +77,7 @@ TEST(Grid, EachInputNameSetsAndReadsItsOwnField) {
 }
 
 struct RangeCase {
-    const char* spec;
+    const char* option;
     std::vector<std::string> texts;  // every point's decimal text, in order
 };
 
@@ -97,20 +97,20 @@ TEST(Grid, RangePointsAreExactDecimalsConvertedByTheDeckRules) {
         {"Z=3,16#A", {"3", "16#A"}},
     };
     for (const auto& c : cases) {
-        Axis axis = Axis::parse(c.spec);
-        ASSERT_EQ(axis.size(), c.texts.size()) << c.spec;
+        Axis axis = Axis::parse(c.option);
+        ASSERT_EQ(axis.size(), c.texts.size()) << c.option;
         for (std::uint64_t i = 0; i < axis.size(); ++i) {
-            EXPECT_EQ(axis.text(i), c.texts[i]) << c.spec << " point " << i;
+            EXPECT_EQ(axis.text(i), c.texts[i]) << c.option << " point " << i;
             InputValue v = axis.value(i);
             if (axis.input() == Input::Z) {
                 std::int32_t want = 0;
                 ASSERT_EQ(convertInteger(c.texts[i], want), 0);
-                EXPECT_EQ(v.integer, want) << c.spec << " point " << i;
+                EXPECT_EQ(v.integer, want) << c.option << " point " << i;
             } else {
                 float want = 0.0f;
                 ASSERT_EQ(convertReal(c.texts[i], want), 0);
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(v.real), std::bit_cast<std::uint32_t>(want))
-                    << c.spec << " point " << i;
+                    << c.option << " point " << i;
             }
         }
     }
@@ -118,7 +118,7 @@ TEST(Grid, RangePointsAreExactDecimalsConvertedByTheDeckRules) {
     EXPECT_EQ(Axis::parse("D=0:1:1e-17").size(), 100000000000000001u);
 }
 
-TEST(Grid, BadSpecificationsAreUsageErrorsNamingTheCause) {
+TEST(Grid, BadVaryTextsAreUsageErrorsNamingTheCause) {
     const std::pair<const char*, const char*> cases[] = {
         {"D", "expected NAME="},
         {"Q=1", "unknown input name 'Q'"},
@@ -141,13 +141,13 @@ TEST(Grid, BadSpecificationsAreUsageErrorsNamingTheCause) {
         {"Z=3:6:1.5", "'4.5' is refused"},
         {"Z=0:3000000000:1", "(6100"},
     };
-    for (const auto& [spec, message] : cases) {
+    for (const auto& [option, message] : cases) {
         try {
-            (void)Axis::parse(spec);
-            ADD_FAILURE() << spec << " was accepted";
+            (void)Axis::parse(option);
+            ADD_FAILURE() << option << " was accepted";
         } catch (const GridError& e) {
-            EXPECT_NE(e.message.find(message), std::string::npos) << spec << ": " << e.message;
-            EXPECT_EQ(e.message.find('\n'), std::string::npos) << spec;
+            EXPECT_NE(e.message.find(message), std::string::npos) << option << ": " << e.message;
+            EXPECT_EQ(e.message.find('\n'), std::string::npos) << option;
         }
     }
     std::vector<Axis> twice{Axis::parse("D=1"), Axis::parse("N=1"), Axis::parse("D=2")};

@@ -77,15 +77,15 @@ void checkPoint(const Axis& axis, std::string_view name, std::uint64_t i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view spec(reinterpret_cast<const char*>(data), size);
+    const std::string_view option(reinterpret_cast<const char*>(data), size);
     Axis axis;
     try {
-        axis = Axis::parse(spec);
+        axis = Axis::parse(option);
     } catch (const korv::sweep::GridError& e) {
         require(!e.message.empty());
         return 0;
     }
-    const std::string_view name = spec.substr(0, spec.find('='));
+    const std::string_view name = option.substr(0, option.find('='));
     const std::uint64_t n = axis.size();
     require(n > 0);
     // The first points, the middle and the last: a range may hold far too many to visit.
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkPoint(axis, name, n / 2);
     checkPoint(axis, name, n - 1);
 
-    const std::string_view bounds = spec.substr(name.size() + 1);
+    const std::string_view bounds = option.substr(name.size() + 1);
     const std::size_t colon = bounds.find(':');
     if (colon == std::string_view::npos) {
         return 0;  // a list: its points are its own texts
