@@ -8,6 +8,7 @@
 
 #include "support/decimal_form.h"
 #include "support/platform_contract.h"
+#include "support/powers_of_ten.h"
 
 namespace korv {
 
@@ -15,19 +16,6 @@ namespace {
 
 // A single-precision value never shows more than seven significant digits.
 constexpr int kSignificantDigitLimit = 7;
-
-// 10^0 .. 10^22, each exact in double. A value of at least 10^w has w + 1 or more integer
-// digits, so its text (digits, point) is longer than the field whatever the rounding: the
-// field is w asterisks without the decimal form being built.
-constexpr auto kExactPowersOfTen = [] {
-    std::array<double, 23> table{};
-    double v = 1.0;
-    for (double& t : table) {
-        t = v;
-        v *= 10.0;
-    }
-    return table;
-}();
 
 // For d decimals, the k of the largest power of two 2^-k not above 10^-(d+1). A value below
 // it is below a tenth of the last place: its decimal form has exponent -d-1 or less (17
@@ -50,8 +38,12 @@ std::string editFixed(float value, int w, int d) {
     // The one string every path returns, so that it is built in place of the result; it
     // holds asterisks until the text is known to fit.
     std::string field(static_cast<std::size_t>(w), '*');
-    if (w >= 0 && w < static_cast<int>(kExactPowersOfTen.size()) &&
-        static_cast<double>(std::fabs(value)) >= kExactPowersOfTen[static_cast<std::size_t>(w)]) {
+    // A value of at least 10^w has w + 1 or more integer digits, so its text is longer than
+    // the field whatever the rounding: w asterisks, without the decimal form being built. Each
+    // power up to 10^19 is exact in double (5^19 < 2^53).
+    if (w < static_cast<int>(tables::kSmallPowersOfTen.size()) &&
+        static_cast<double>(std::fabs(value)) >=
+            static_cast<double>(tables::kSmallPowersOfTen[static_cast<std::size_t>(w)])) {
         return field;
     }
     const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
