@@ -22,8 +22,10 @@ set(doc share/doc/korventapsilum)
 set(expected
   bin/korventapsilum
   bin/korventapsilum-sweep
-  share/man/man1/korventapsilum.1
-  share/man/man1/korventapsilum-sweep.1
+  share/man/man1/korventapsilum.1.gz
+  share/man/man1/korventapsilum-sweep.1.gz
+  ${doc}/copyright
+  ${doc}/changelog.gz
   ${doc}/README.md
   ${doc}/docs/method.md
   ${doc}/docs/sweep-worked-D-N.svg)
@@ -78,10 +80,43 @@ if(NOT status EQUAL 0 OR NOT table MATCHES ",648\\.004,790\\.249,"
   message(FATAL_ERROR "the installed sweep printed (status ${status}):\n${table}")
 endif()
 
-# The manual pages carry the version.
-foreach(page korventapsilum korventapsilum-sweep)
-  file(STRINGS "${PREFIX}/share/man/man1/${page}.1" th REGEX "^\\.TH ")
-  if(NOT th MATCHES "${version}")
-    message(FATAL_ERROR "${page}.1 does not name version ${version}: ${th}")
+# The manual pages and the changelog are compressed without a name or time (gzip -n: the
+# bytes after the method and flags are a zero time), and carry the version.
+foreach(file share/man/man1/korventapsilum.1 share/man/man1/korventapsilum-sweep.1
+             ${doc}/changelog)
+  file(READ "${PREFIX}/${file}.gz" head LIMIT 8 HEX)
+  if(NOT head STREQUAL "1f8b080000000000")
+    message(FATAL_ERROR "${file}.gz is not gzip data without a name and time: ${head}")
+  endif()
+  execute_process(COMMAND gzip -dc "${PREFIX}/${file}.gz" OUTPUT_VARIABLE text
+                  RESULT_VARIABLE status)
+  if(file MATCHES "changelog$")
+    set(versioned "^korventapsilum \\(${version}\\) ")
+  else()
+    set(versioned "\n\\.TH [^\n]*${version}")
+  endif()
+  if(NOT status EQUAL 0 OR NOT text MATCHES "${versioned}")
+    message(FATAL_ERROR "${file}.gz (gzip status ${status}) does not name version ${version}")
+  endif()
+endforeach()
+
+# The copyright file names the project team and carries the licence of LICENSE whole.
+file(READ "${PREFIX}/${doc}/copyright" copyright)
+file(STRINGS "${SOURCE}/LICENSE" licence_lines)
+set(wanted)
+foreach(line IN LISTS licence_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.*)$")
+    set(wanted "Copyright: ${CMAKE_MATCH_1}")  # the holder, then every line of the terms
+  elseif(wanted)
+    list(APPEND wanted "${line}")
+  endif()
+endforeach()
+if(NOT wanted)
+  message(FATAL_ERROR "LICENSE has no 'Copyright (c)' line")
+endif()
+foreach(line IN LISTS wanted)
+  string(FIND "${copyright}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the installed copyright file lacks '${line}'")
   endif()
 endforeach()
