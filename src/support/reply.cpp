@@ -1,5 +1,7 @@
 #include "support/reply.h"
 
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,10 +12,47 @@ namespace korv {
 
 namespace {
 
+// True when standard input already holds bytes that a read would return without waiting.
+bool inputWaiting() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+// Reads and throws away the rest of a typed line that did not fit the reply, so that nothing
+// of it is left for the shell to run after the program ends. A terminal that hands over one
+// line at a time holds the whole line before the first read returns: a read that returns
+// fewer bytes than asked for ends the line even without a line feed (Ctrl-D ended it), and a
+// line that ended exactly where a read stopped leaves nothing waiting. A terminal that does
+// not work by lines is read up to the line feed.
+void discardRestOfLine() {
+    termios mode{};
+    const bool byLines = ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ICANON) != 0;
+    char rest[256];
+    for (;;) {
+        if (byLines && !inputWaiting()) {
+            return;
+        }
+        ssize_t m = ::read(STDIN_FILENO, rest, sizeof rest);
+        if (m < 0 && errno == EINTR) {
+            continue;
+        }
+        if (m <= 0 || rest[m - 1] == '\n') {
+            return;
+        }
+        if (byLines && static_cast<std::size_t>(m) < sizeof rest) {
+            return;
+        }
+    }
+}
+
 // Reads the reply from a terminal: one read of at most 128 bytes. On this system a terminal
-// delivers the typed line with a line feed (not CR LF), which is dropped. A longer typed line
-// is cut to 126 characters and the rest of it is read and thrown away, so that nothing of it
-// is left for the shell to run after the program ends.
+// delivers the typed line with a line feed (not CR LF), which is dropped; a line ended with
+// Ctrl-D comes without one. A longer typed line is cut to 126 characters and the rest of it
+// is thrown away.
 std::string readTerminalReply() {
     char buffer[kReplyLimitPiped];
     ssize_t n;
@@ -31,16 +70,7 @@ std::string readTerminalReply() {
             --size;
         }
     } else if (size == sizeof buffer) {
-        char rest[256];
-        for (;;) {
-            ssize_t m = ::read(STDIN_FILENO, rest, sizeof rest);
-            if (m < 0 && errno == EINTR) {
-                continue;
-            }
-            if (m <= 0 || rest[m - 1] == '\n') {
-                break;
-            }
-        }
+        discardRestOfLine();
     }
     if (size > kReplyLimitTerminal) {
         size = kReplyLimitTerminal;

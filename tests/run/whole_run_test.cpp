@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -181,6 +183,66 @@ TEST(WholeRun, ReportFileIsCompleteWhileThePromptWaits) {
     ::waitpid(pid, &status, 0);
     ::close(out[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// At a terminal, a long reply ended with Ctrl-D instead of Enter: the run goes on at once, runs
+// the first 126 characters as the command and stops. The reply is an echo whose output shows
+// how much of it ran.
+TEST(WholeRun, LongReplyEndedWithCtrlDAtATerminal) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), example("worked", "KORVENTAPSILUM.TSK"));
+    int master, slave;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios mode{};
+    ::tcgetattr(slave, &mode);
+    mode.c_lflag |= ICANON;
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    mode.c_cc[VEOF] = 4;
+    ::tcsetattr(slave, TCSANOW, &mode);
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    pid_t pid = test::startProgram(dir.path(), slave, out[1], 2);
+    ::close(out[1]);
+
+    // Everything the program writes, until it ends or the deadline passes.
+    std::string shown;
+    auto readUntil = [&](const std::string& wanted) {
+        while (wanted.empty() || shown.find(wanted) == std::string::npos) {
+            pollfd p{out[0], POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) {
+                return false;
+            }
+            char buffer[4096];
+            ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                return wanted.empty();
+            }
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    const bool prompted = readUntil("BITIRMEK ICIN `ENTER`A BASIN\r\n");
+    EXPECT_TRUE(prompted) << "no prompt";
+    const std::string kept = "echo " + std::string(121, 'X');  // 126 characters
+    const std::string typed = kept + std::string(74, 'Y') + "\x04";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const bool ended = prompted && readUntil("");
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out[0]);
+    ::close(slave);
+    ::close(master);
+    ASSERT_TRUE(ended) << "the program still waits after Ctrl-D";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string console = example("worked", "console.out");
+    const std::string stop = "\r\nStop - Program terminated.\r\n\r\n";
+    EXPECT_EQ(shown, console.substr(0, console.size() - stop.size()) + std::string(121, 'X') +
+                         "\n" + stop);
 }
 
 // ---- Failures and the runs around them ------------------------------------------------------

@@ -1,12 +1,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/test_support.h"
@@ -241,39 +244,116 @@ TEST(ReadReply, PipedInputByteRules) {
     }
 }
 
-// At a terminal the line comes in one read: it is cut to 126 characters and the rest of a
-// longer line is read and thrown away, leaving the next typed line for whoever reads next.
-TEST(ReadReply, TerminalCutsTo126AndDiscardsTheRestOfTheLine) {
+// What readReply makes of the given bytes typed at a terminal (a pseudo-terminal in canonical
+// mode, without echo): the reply, or none when it has not come back within a generous
+// deadline (it waits for a line that never comes), and what is left for whoever reads next.
+// The reply is read in a child, so that a read that waits forever cannot hang the test.
+struct TerminalOutcome {
+    std::optional<std::string> reply;
+    std::string rest;
+};
+
+TerminalOutcome replyAtTerminal(const std::string& typed, std::size_t restExpected) {
+    constexpr int kDeadlineMs = 5000;
+    TerminalOutcome out;
     int master, slave;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "openpty";
+        return out;
+    }
     termios mode{};
     ::tcgetattr(slave, &mode);
+    mode.c_lflag |= ICANON;
     mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    mode.c_cc[VEOF] = 4;  // Ctrl-D
     ::tcsetattr(slave, TCSANOW, &mode);
-    int saved = ::dup(0);
-    ::dup2(slave, 0);
-    auto type = [&](const std::string& s) {
-        ASSERT_EQ(::write(master, s.data(), s.size()), static_cast<ssize_t>(s.size()));
-    };
+    EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
 
-    type("short reply\n");
-    EXPECT_EQ(readReply(), "short reply");
+    int result[2];
+    EXPECT_EQ(::pipe(result), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(slave, 0);
+        std::string reply = readReply();
+        ssize_t n = ::write(result[1], reply.data(), reply.size());
+        ::_exit(n == static_cast<ssize_t>(reply.size()) ? 0 : 1);
+    }
+    ::close(result[1]);
+    std::string got;
+    for (;;) {
+        pollfd p{result[0], POLLIN, 0};
+        if (::poll(&p, 1, kDeadlineMs) <= 0) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        char buffer[512];
+        ssize_t n = ::read(result[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            out.reply = got;
+            break;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (out.reply && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        out.reply.reset();
+    }
 
-    const std::string line(300, 'T');
-    type(line + "\n");
-    type("NEXT\n");
-    EXPECT_EQ(readReply(), line.substr(0, 126));
-    char buffer[64];
-    ssize_t n = ::read(0, buffer, sizeof buffer);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n > 0 ? n : 0)), "NEXT\n");
-
-    type(std::string(127, 'U') + "\n");  // 127 characters: the read holds the whole line
-    EXPECT_EQ(readReply(), std::string(126, 'U'));
-
-    ::dup2(saved, 0);
-    ::close(saved);
+    // The terminal takes typed bytes in the background: wait for the expected rest, then take
+    // whatever else is already there.
+    for (;;) {
+        pollfd p{slave, POLLIN, 0};
+        if (::poll(&p, 1, out.rest.size() < restExpected ? kDeadlineMs : 0) <= 0) {
+            break;
+        }
+        char buffer[512];
+        ssize_t n = ::read(slave, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        out.rest.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(result[0]);
     ::close(slave);
     ::close(master);
+    return out;
+}
+
+// At a terminal the line comes in one read: it is cut to 126 characters and the rest of a
+// longer line is read and thrown away, leaving the next typed line for whoever reads next. A
+// line ended by Ctrl-D has no line feed: the reply goes on at once all the same.
+TEST(ReadReply, TerminalCutsTo126AndDiscardsTheRestOfTheLine) {
+    struct Case {
+        std::string typed, reply, rest;
+    };
+    const std::string eof = "\x04";  // Ctrl-D
+    const Case cases[] = {
+        {"short reply\n", "short reply", ""},
+        {std::string(300, 'T') + "\nNEXT\n", std::string(126, 'T'), "NEXT\n"},
+        {std::string(127, 'U') + "\n", std::string(126, 'U'), ""},  // the read holds it whole
+        {std::string(128, 'V') + "\nNEXT\n", std::string(126, 'V'), "NEXT\n"},
+        {"ab" + eof, "ab", ""},
+        {eof + "NEXT\n", "", "NEXT\n"},  // Ctrl-D on an empty line: an empty reply
+        {std::string(100, 'C') + eof + "NEXT\n", std::string(100, 'C'), "NEXT\n"},
+        {std::string(200, 'D') + eof, std::string(126, 'D'), ""},
+        {std::string(200, 'E') + eof + "NEXT\n", std::string(126, 'E'), "NEXT\n"},
+        // Lines that end exactly where the first read, or a further one, stops.
+        {std::string(128, 'F') + eof, std::string(126, 'F'), ""},
+        {std::string(384, 'G') + eof, std::string(126, 'G'), ""},
+        {std::string(640, 'H') + "\nNEXT\n", std::string(126, 'H'), "NEXT\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.typed.size()) + " bytes typed, ending " +
+                                 (c.typed.find(eof) != std::string::npos ? "Ctrl-D" : "LF");
+        TerminalOutcome o = replyAtTerminal(c.typed, c.rest.size());
+        if (!o.reply) {
+            ADD_FAILURE() << name << ": no reply, still waiting";
+            continue;
+        }
+        EXPECT_EQ(*o.reply, c.reply) << name;
+        EXPECT_EQ(o.rest, c.rest) << name;
+    }
 }
 
 // ---- The end of a run, in a child process ---------------------------------------------------
