@@ -1,5 +1,7 @@
 #include "support/value_conversion.h"
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -259,8 +261,9 @@ int ValueText::toReal(float& out) const {
         return 0;
     }
     // The kept digits, a nonzero digit for whatever nonzero followed them, and the exponent
-    // make a short text that rounds to the same double as the whole one; from_chars rounds it
-    // correctly, whatever the C locale.
+    // make a short text that rounds to the same double as the whole one, which fast_float
+    // rounds correctly, whatever the C locale and on every machine (the standard library's
+    // from_chars for doubles is missing from some).
     char text[kKeptDigits + 32];
     char* p = text;
     if (negative_) {
@@ -276,15 +279,11 @@ int ValueText::toReal(float& out) const {
     *p++ = 'e';
     p = std::to_chars(p, text + sizeof text, e).ptr;
     double d = 0.0;
-    std::from_chars_result r = std::from_chars(text, p, d);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Beyond the double range, or so small that the nearest double is zero.
-        if (e > 0) {
-            return errnum::kRealDoubleRange;
-        }
-        out = zero;
-        return 0;
+    (void)fast_float::from_chars(text, p, d);  // the text is well formed: it always converts
+    if (std::isinf(d)) {
+        return errnum::kRealDoubleRange;  // beyond the double range
     }
+    // So small that the nearest double is zero: d is then a zero of the text's sign.
     if (std::fabs(d) > kLargestSingleText) {
         return errnum::kRealSingleRange;
     }
