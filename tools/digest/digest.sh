@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Prints the digest of one build's results: korv_digest over 10^5 seeded random decks, then a
+# SHA-256 of the CSV and SVG bytes of a few sweeps (faults, several decks, both field kinds).
+# Two builds for different machines that print the same lines computed the same bits.
+#   tools/digest/digest.sh BUILD_DIR     (e.g. build/default, build/aarch64)
+set -euo pipefail
+source="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "$1" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$build/tools/digest/korv_digest" 100000 1
+cd "$work"
+cp "$source/examples/worked/KORVENTAPSILUM.TSK" worked.tsk
+cp "$source/examples/design/KORVENTAPSILUM.TSK" design.tsk
+sweep() {
+  local name="$1"; shift
+  "$build/src/sweep/korventapsilum-sweep" "$@" --csv "$name.csv" --svg "$name.svg" worked.tsk design.tsk \
+    || [ $? -eq 1 ]
+  sha256sum "$name.csv" "$name.svg"
+}
+sweep d-n --vary D=2:8:0.05 --vary N=60,90,120,150,180
+sweep vs-faults --vary Vs=-2:2:0.25 --fields report
+sweep sigma --vary Pa=-50000:150000:997 --vary RHO=1000,1025
+sweep tiny --vary D=1e-30:1e-29:1e-31 --vary Pe=1e30,3e38
