@@ -739,6 +739,9 @@ TEST(Memory, FailedAllocationInAWholeRunIsReported) {
         GTEST_SKIP() << "the address sanitizer needs terabytes of address space for its shadow "
                         "memory and reports failed allocations itself";
     }
+    if (test::kEmulated) {
+        GTEST_SKIP() << "the emulator does not pass an address-space limit on to the program";
+    }
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), example("worked", "KORVENTAPSILUM.TSK"));
     auto runUnder = [&](unsigned long long limit) {
