@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the fuzzers and the benchmarks need,
 # when any is missing. With --program, only what the main program needs: a C++20 compiler
-# with its library, CMake and Ninja.
+# with its library, CMake, Ninja and fast_float. The full set also builds and runs the AArch64
+# cross build: Debian's cross compiler, qemu-user registered with the kernel, and the arm64
+# builds of the test libraries installed beside the host's (multiarch).
 set -euo pipefail
 program=(
   cmake ninja-build g++
+  libfast-float-dev # deck values to doubles, correctly rounded on every machine
 )
 everything=(
   "${program[@]}"
@@ -23,6 +26,8 @@ everything=(
   gcovr                 # the coverage summary
   git                   # CI runs the suite again from a clone of the checkout
   debootstrap           # tools/fresh-machine/check.sh builds a fresh Debian to try the README in
+  g++-aarch64-linux-gnu qemu-user                  # the AArch64 build and its emulator
+  libgmp-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64  # its tests' libraries
 )
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
@@ -31,11 +36,19 @@ case "${1:-}" in
 esac
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  # A package installed for two architectures must be named with the host's to be found.
+  dpkg -s "$p" >/dev/null 2>&1 || dpkg -s "$p:$(dpkg --print-architecture)" >/dev/null 2>&1 ||
+    missing+=("$p")
 done
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+  if [[ "${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $sudo dpkg --add-architecture arm64
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+if [ "${1:-}" = "" ]; then
+  $sudo bash "$(dirname "$0")/enable-aarch64-emulation.sh"
 fi
