@@ -15,7 +15,7 @@ std::size_t readTextLine(TextInputFile& file, char (&line)[80]) {
     std::size_t used = 0;
     for (;;) {
         int c = file.takeByte();
-        if (c == '\n') {
+        if (c == '\n' || c == TextInputFile::kFailed) {
             return used;
         }
         if (c == '\r') {
@@ -30,10 +30,13 @@ std::size_t readTextLine(TextInputFile& file, char (&line)[80]) {
     return used;
 }
 
-void readDeckContents(TextInputFile& file, DesignInputs& in, std::string* heading) {
+int readDeckContents(TextInputFile& file, DesignInputs& in, std::string* heading) {
     char line[80];
     for (int i = 0; i < 10; ++i) {
         std::size_t used = readTextLine(file, line);  // the heading
+        if (file.failure() != 0) {
+            return file.failure();
+        }
         if (i == 0 && heading != nullptr) {
             heading->assign(line, used);
         }
@@ -50,8 +53,14 @@ void readDeckContents(TextInputFile& file, DesignInputs& in, std::string* headin
                                                     immersion, pressures, water,     keller};
     for (const auto& group : groups) {
         readTextLine(file, line);  // the label line
-        readFreeFormValues(file, group);
+        if (file.failure() != 0) {
+            return file.failure();
+        }
+        if (int error = readFreeFormValues(file, group); error != 0) {
+            return error;
+        }
     }
+    return 0;
 }
 
 DeckReading readDeck(const std::string& path, MissingDeck missing) {
@@ -68,12 +77,10 @@ DeckReading readDeck(const std::string& path, MissingDeck missing) {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{opened.fd};
-    TextInputFile file(opened.fd, path);
-    try {
-        readDeckContents(file, reading.inputs, &reading.heading);
-    } catch (const ReadFailure& failure) {
-        reading.failure = RunTimeError{'F', failure.number, kLabelRead, failure.unitName,
-                                       std::string(ioMessage(failure.number))};
+    DescriptorSource source(opened.fd);
+    TextInputFile file(source, path);
+    if (int error = readDeckContents(file, reading.inputs, &reading.heading); error != 0) {
+        reading.failure = RunTimeError{'F', error, kLabelRead, path, std::string(ioMessage(error))};
     }
     return reading;
 }

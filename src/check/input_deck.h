@@ -32,10 +32,12 @@ DeckReading readDeck(const std::string& path, MissingDeck missing);
 void readInputDeck(DesignInputs& inputs);
 
 // Reads the deck's lines from an open file: the part of readDeck after the opening. The first
-// heading line goes to heading when it is given. Throws ReadFailure.
-void readDeckContents(TextInputFile& file, DesignInputs& inputs, std::string* heading = nullptr);
+// heading line goes to heading when it is given. Returns 0, or the error number of the
+// failure that stopped it.
+int readDeckContents(TextInputFile& file, DesignInputs& inputs, std::string* heading = nullptr);
 
-// Reads one line into the 80-character text line and leaves the file at the next line.
+// Reads one line into the 80-character text line and leaves the file at the next line, or
+// stops where the file fails (see its failure()).
 // Returns how many bytes of the line were read into it (the rest of it is blank).
 std::size_t readTextLine(TextInputFile& file, char (&line)[80]);
 

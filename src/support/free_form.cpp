@@ -12,62 +12,76 @@ namespace {
 
 enum class Separator { comma, blank, slash };
 
-[[noreturn]] void failRead(TextInputFile& file, int number) {
-    throw ReadFailure{number, file.unitName()};
-}
-
-// Takes one byte inside a constant: an end of record is no part of its content.
+// Takes one byte inside a constant: an end of record is no part of its content. Gives
+// TextInputFile::kFailed when the file fails, also while skipping the rest of a record.
 int takeInside(TextInputFile& file, bool& recordEnd) {
     int c = file.takeByte();
     recordEnd = c == '\r' || c == '\n';
     if (c == '\r') {
         file.advanceRecord();
+        if (file.failure() != 0) {
+            return TextInputFile::kFailed;
+        }
     }
     return c;
 }
 
+// What scanning a character or complex constant found: whether it held anything, or the
+// file's failure.
+struct ConstantScan {
+    bool content = false;
+    int failure = 0;
+};
+
 // Scans a character constant after its opening quote, to its closing quote; a doubled quote
-// stands for one quote. Returns whether it held any character.
-bool scanCharacterConstant(TextInputFile& file, int quote) {
+// stands for one quote.
+ConstantScan scanCharacterConstant(TextInputFile& file, int quote) {
     bool content = false;
     for (;;) {
         bool recordEnd = false;
         int c = takeInside(file, recordEnd);
+        if (c == TextInputFile::kFailed) {
+            return {content, file.failure()};
+        }
         if (recordEnd) {
             continue;
         }
         if (c == quote) {
-            if (file.peekByte() != quote) {
-                return content;
+            int next = file.peekByte();
+            if (next == TextInputFile::kFailed) {
+                return {content, file.failure()};
             }
-            file.takeByte();
+            if (next != quote) {
+                return {content, 0};
+            }
+            file.takeByte();  // the doubled quote, already read ahead
         }
         content = true;
     }
 }
 
-// Scans a complex constant after its opening parenthesis, to its closing one. Returns whether
-// anything but blanks stood between them.
-bool scanComplexConstant(TextInputFile& file) {
+// Scans a complex constant after its opening parenthesis, to its closing one; its content is
+// anything but blanks between them.
+ConstantScan scanComplexConstant(TextInputFile& file) {
     bool content = false;
     for (;;) {
         bool recordEnd = false;
         int c = takeInside(file, recordEnd);
+        if (c == TextInputFile::kFailed) {
+            return {content, file.failure()};
+        }
         if (recordEnd || c == ' ' || c == '\t') {
             continue;
         }
         if (c == ')') {
-            return content;
+            return {content, 0};
         }
         content = true;
     }
 }
 
-void store(TextInputFile& file, const FreeFormItem& item, const ValueText& text) {
-    int error = item.real != nullptr ? text.toReal(*item.real) : text.toInteger(*item.integer);
-    if (error != 0) {
-        failRead(file, error);
-    }
+int store(const FreeFormItem& item, const ValueText& text) {
+    return item.real != nullptr ? text.toReal(*item.real) : text.toInteger(*item.integer);
 }
 
 // The bytes that end a value's text once it has begun.
@@ -103,7 +117,7 @@ void takeRestOfText(TextInputFile& file, ValueText& text) {
 
 }  // namespace
 
-void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items) {
+int readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items) {
     Separator last = Separator::comma;
     bool recordAdvanced = false;
     std::int64_t repeatsLeft = 0;  // further items that take the current value
@@ -115,7 +129,9 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
         if (repeatsLeft > 0) {
             --repeatsLeft;
             if (!repeatedNull) {
-                store(file, item, repeatedText);
+                if (int error = store(item, repeatedText); error != 0) {
+                    return error;
+                }
             }
             continue;
         }
@@ -131,10 +147,16 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
         Separator separator = Separator::blank;
         for (;;) {
             int c = file.takeByte();
+            if (c == TextInputFile::kFailed) {
+                return file.failure();
+            }
             bool started = !text.empty() || repeatGiven || constantSeen;
             if (c == '\r' || c == '\n') {
                 if (c == '\r') {
                     file.advanceRecord();  // a carriage return hides the rest of its record
+                    if (file.failure() != 0) {
+                        return file.failure();
+                    }
                 }
                 if (started) {
                     recordAdvanced = true;
@@ -164,27 +186,29 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
             }
             if (c == '*') {
                 if (repeatGiven) {
-                    failRead(file, errnum::kSecondRepeat);
+                    return errnum::kSecondRepeat;
                 }
                 if (text.empty()) {
-                    failRead(file, errnum::kRepeatBelowOne);
+                    return errnum::kRepeatBelowOne;
                 }
-                int error = text.toInteger(repeatCount);
-                if (error != 0) {
-                    failRead(file, error);
+                if (int error = text.toInteger(repeatCount); error != 0) {
+                    return error;
                 }
                 if (repeatCount < 1) {
-                    failRead(file, errnum::kRepeatBelowOne);
+                    return errnum::kRepeatBelowOne;
                 }
                 repeatGiven = true;
                 text.clear();
                 continue;
             }
             if (text.empty() && !constantSeen && (c == '\'' || c == '"' || c == '(')) {
-                bool content =
+                ConstantScan scan =
                     c == '(' ? scanComplexConstant(file) : scanCharacterConstant(file, c);
-                if (content) {
-                    failRead(file, errnum::kConstantForNumber);
+                if (scan.failure != 0) {
+                    return scan.failure;
+                }
+                if (scan.content) {
+                    return errnum::kConstantForNumber;
                 }
                 constantSeen = true;
                 continue;
@@ -198,9 +222,11 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
         if (!isNull) {
             if (constantSeen) {
                 // Text run on directly after an empty constant is no number of either kind.
-                failRead(file, item.real != nullptr ? errnum::kRealForm : errnum::kIntegerForm);
+                return item.real != nullptr ? errnum::kRealForm : errnum::kIntegerForm;
             }
-            store(file, item, text);
+            if (int error = store(item, text); error != 0) {
+                return error;
+            }
         }
         if (repeatGiven) {
             repeatsLeft = repeatCount - 1;
@@ -213,6 +239,7 @@ void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items
     if (!recordAdvanced) {
         file.advanceRecord();
     }
+    return file.failure();
 }
 
 }  // namespace korv

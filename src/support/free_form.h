@@ -22,8 +22,9 @@ inline FreeFormItem integerItem(std::int32_t& target) {
 
 // Fills the items in order from the text that starts at the file's current position, then
 // leaves the file at the start of the record after the one where the list ended. Items that
-// receive a null value, or stand after a slash, keep what they held. A fault throws
-// ReadFailure.
-void readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items);
+// receive a null value, or stand after a slash, keep what they held. Returns 0, or the error
+// number of the first fault (of the value texts, or the file's own failure); the file is then
+// left where the fault was found.
+int readFreeFormValues(TextInputFile& file, std::span<const FreeFormItem> items);
 
 }  // namespace korv

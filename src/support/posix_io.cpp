@@ -10,6 +10,15 @@
 
 namespace korv {
 
+std::ptrdiff_t DescriptorSource::read(unsigned char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0 || errno != EINTR) {
+            return n < 0 ? -1 : static_cast<std::ptrdiff_t>(n);
+        }
+    }
+}
+
 int writeAll(int fd, const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {

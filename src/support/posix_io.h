@@ -7,7 +7,20 @@
 #include <optional>
 #include <string>
 
+#include "support/text_input_file.h"
+
 namespace korv {
+
+// The bytes of an open descriptor (not owned), read as they come; interrupted reads are
+// retried.
+class DescriptorSource : public ByteSource {
+  public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    std::ptrdiff_t read(unsigned char* buffer, std::size_t size) override;
+
+  private:
+    int fd_;
+};
 
 // Writes all bytes, continuing short writes and retrying interrupted ones.
 // Returns 0, or the errno of the failure.

@@ -1,46 +1,52 @@
 #include "support/text_input_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "support/run_time_error.h"
 
 namespace korv {
 
-TextInputFile::TextInputFile(int fd, std::string unitName)
-    : fd_(fd), unitName_(std::move(unitName)), buffer_(new unsigned char[kBufferSize]) {}
+std::ptrdiff_t MemorySource::read(unsigned char* buffer, std::size_t size) {
+    std::size_t n = std::min(size, bytes_.size());
+    std::memcpy(buffer, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
+}
+
+TextInputFile::TextInputFile(ByteSource& source, std::string unitName)
+    : source_(source), unitName_(std::move(unitName)), buffer_(new unsigned char[kBufferSize]) {}
 
 bool TextInputFile::fill() {
-    if (atEnd_) {
+    if (atEnd_ || failure_ != 0) {
         return false;
     }
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw ReadFailure{errnum::kReadFailed, unitName_};
-        }
-        pos_ = 0;
-        len_ = static_cast<std::size_t>(n);
-        if (n == 0) {
-            atEnd_ = true;
-            return false;
-        }
-        return true;
+    std::ptrdiff_t n = source_.read(buffer_.get(), kBufferSize);
+    if (n < 0) {
+        failure_ = errnum::kReadFailed;
+        pos_ = len_ = 0;
+        return false;
     }
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+    if (n == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    return true;
 }
 
 int TextInputFile::takeByte() {
     if (pos_ == len_ && !fill()) {
+        if (failure_ != 0) {
+            return kFailed;
+        }
         if (!atRecordStart_) {
             atRecordStart_ = true;
             return '\n';
         }
-        throw ReadFailure{errnum::kEndOfFile, unitName_};
+        failure_ = errnum::kEndOfFile;
+        return kFailed;
     }
     int c = buffer_[pos_++];
     atRecordStart_ = c == '\n';
@@ -49,6 +55,9 @@ int TextInputFile::takeByte() {
 
 int TextInputFile::peekByte() {
     if (pos_ == len_ && !fill()) {
+        if (failure_ != 0) {
+            return kFailed;
+        }
         return atRecordStart_ ? -1 : '\n';
     }
     return buffer_[pos_];

@@ -5,27 +5,46 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace korv {
 
-// A failed read: thrown by the file and by the free-form reading of it, with the error number
-// of the run-time report. Whoever reads the file turns it into the report or keeps it.
-struct ReadFailure {
-    int number = 0;
-    std::string unitName;
+// Where a text input file's bytes come from: an open file, or a text already in memory.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Reads at most size bytes into buffer: how many were read, 0 at the end, -1 when reading
+    // failed.
+    virtual std::ptrdiff_t read(unsigned char* buffer, std::size_t size) = 0;
 };
 
+// The bytes of a text in memory, which must outlive the source.
+class MemorySource : public ByteSource {
+  public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    std::ptrdiff_t read(unsigned char* buffer, std::size_t size) override;
+
+  private:
+    std::string_view bytes_;
+};
+
+// A read stops at the first failure: a failed read or the end of the file where a byte was
+// needed. The file keeps that failure's error number, and every later read fails the same way;
+// the reader that meets it returns the number, and whoever reads the file makes the report.
 class TextInputFile {
   public:
-    // Reads from an open descriptor (not owned); unitName names the file in error reports.
-    TextInputFile(int fd, std::string unitName);
+    // Reads from the source (not owned); unitName names the file in error reports.
+    TextInputFile(ByteSource& source, std::string unitName);
+
+    // What takeByte and peekByte give once the file has failed.
+    static constexpr int kFailed = -2;
 
     // The next byte of the file. A final record without a line feed is complete all the same:
-    // the file gives a line feed for it. Throws ReadFailure with 6501 at the end of the file
-    // and with 6500 when reading fails.
+    // the file gives a line feed for it. At the end of the file the file fails with 6501, and
+    // with 6500 when reading fails.
     int takeByte();
 
-    // The byte takeByte would give, or -1 at the end of the file; throws only for a failed
+    // The byte takeByte would give, or -1 at the end of the file; fails only for a failed
     // read.
     int peekByte();
 
@@ -33,27 +52,31 @@ class TextInputFile {
     void advanceRecord();
 
     // The bytes read ahead from the current position on, reading more when none are left;
-    // empty at the end of the file, where takeByte decides what follows. Lets a reader take
-    // a long run of bytes in one step.
+    // empty at the end of the file or after a failure, where takeByte decides what follows.
+    // Lets a reader take a long run of bytes in one step.
     std::span<const unsigned char> buffered();
 
     // Moves past the first count of the buffered bytes, none of which may be a line feed.
     void skipBuffered(std::size_t count);
+
+    // 0 while nothing has failed, else the error number of the first failure.
+    int failure() const { return failure_; }
 
     const std::string& unitName() const { return unitName_; }
 
     static constexpr std::size_t kBufferSize = 128 * 1024;
 
   private:
-    bool fill();  // false at the end of the file
+    bool fill();  // false at the end of the file or when reading fails
 
-    int fd_;
+    ByteSource& source_;
     std::string unitName_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool atEnd_ = false;
     bool atRecordStart_ = true;
+    int failure_ = 0;
 };
 
 }  // namespace korv

@@ -73,15 +73,10 @@ struct Read {
 };
 
 Read readBytes(const std::string& bytes) {
-    int fd = test::openBytes(bytes);
-    TextInputFile file(fd, kDeckName);
+    MemorySource source(bytes);
+    TextInputFile file(source, kDeckName);
     Read r;
-    try {
-        readDeckContents(file, r.inputs);
-    } catch (const ReadFailure& e) {
-        r.error = e.number;
-    }
-    ::close(fd);
+    r.error = readDeckContents(file, r.inputs);
     return r;
 }
 

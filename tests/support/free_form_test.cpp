@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,10 +26,31 @@ struct Outcome {
     std::string rest;    // the bytes left in the file after the read
 };
 
-// Reads the items ('r' real, 'i' integer) from the bytes with one free-form read.
-Outcome scan(const std::string& bytes, const std::string& kinds) {
-    int fd = test::openBytes(bytes);
-    TextInputFile file(fd, "DECK.TSK");
+// The first limit bytes of a text, after which reading fails.
+class FailingSource : public ByteSource {
+  public:
+    FailingSource(std::string_view bytes, std::size_t limit) : bytes_(bytes.substr(0, limit)) {}
+    std::ptrdiff_t read(unsigned char* buffer, std::size_t size) override {
+        if (bytes_.empty()) {
+            return -1;
+        }
+        std::size_t n = std::min(size, bytes_.size());
+        std::memcpy(buffer, bytes_.data(), n);
+        bytes_.remove_prefix(n);
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+  private:
+    std::string_view bytes_;
+};
+
+// Reads the items ('r' real, 'i' integer) from the bytes with one free-form read; with a
+// limit, reading the file fails after that many bytes.
+Outcome scan(const std::string& bytes, const std::string& kinds,
+             std::optional<std::size_t> limit = std::nullopt) {
+    MemorySource whole(bytes);
+    FailingSource cut(bytes, limit.value_or(0));
+    TextInputFile file(limit ? static_cast<ByteSource&>(cut) : whole, "DECK.TSK");
     std::vector<float> reals(kinds.size(), kMarker);
     std::vector<std::int32_t> ints(kinds.size(), kIntMarker);
     std::vector<FreeFormItem> items;
@@ -35,16 +58,12 @@ Outcome scan(const std::string& bytes, const std::string& kinds) {
         items.push_back(kinds[i] == 'r' ? realItem(reals[i]) : integerItem(ints[i]));
     }
     Outcome out;
-    try {
-        readFreeFormValues(file, items);
+    out.error = readFreeFormValues(file, items);
+    if (out.error == 0) {
         while (file.peekByte() >= 0) {
             out.rest += static_cast<char>(file.takeByte());
         }
-    } catch (const ReadFailure& failure) {
-        out.error = failure.number;
-        EXPECT_EQ(failure.unitName, "DECK.TSK");
     }
-    ::close(fd);
     std::ostringstream s;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         if (i > 0)
@@ -230,5 +249,25 @@ TEST(ReadFreeFormValues, ValueTextsAcrossTheBuffer) {
         expectOutcomes(cases, true);
     }
 }
+// A read that fails partway gives 6500 at the point where the reader needed the missing byte,
+// before anything the bytes already read would have led to: a value cut short is not
+// converted, a carriage return's record is not left half skipped, a quote is not taken as
+// closing. Each text is read whole only once its last byte has been read.
+TEST(ReadFreeFormValues, AReadFailingAtAnyByteIsReportedThere) {
+    const Case cases[] = {
+        {"1.5 2.5\n", "rr", "1.5 2.5", 0, ""},  {"3*0.5\n", "rrr", "0.5 0.5 0.5", 0, ""},
+        {"1E400\r junk\n", "r", "-", 6102, ""}, {"'it''s'\n", "r", "-", 6504, ""},
+        {"16#FF 2\n", "ir", "255 2", 0, ""},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t limit = 0; limit <= c.bytes.size(); ++limit) {
+            Outcome o = scan(c.bytes, c.kinds, limit);
+            EXPECT_EQ(o.error, limit < c.bytes.size() ? 6500 : c.error)
+                << c.bytes << " failing after " << limit << " bytes";
+        }
+        EXPECT_EQ(scan(c.bytes, c.kinds, c.bytes.size()).values, c.values) << c.bytes;
+    }
+}
+
 }  // namespace
 }  // namespace korv

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/test_support.h"
+#include "support/posix_io.h"
 
 namespace korv {
 namespace {
@@ -22,10 +23,10 @@ std::string drain(TextInputFile& file) {
 }
 
 TEST(TextInputFile, FinalRecordWithoutLineFeedIsComplete) {
-    int fd = test::openBytes("ab\ncd");
-    TextInputFile file(fd, "X");
+    std::string bytesOfFile = "ab\ncd";
+    MemorySource source(bytesOfFile);
+    TextInputFile file(source, "X");
     EXPECT_EQ(drain(file), "ab\ncd\n");
-    ::close(fd);
 }
 
 TEST(TextInputFile, ByteTwentySixAndCarriageReturnAreOrdinaryBytes) {
@@ -33,57 +34,54 @@ TEST(TextInputFile, ByteTwentySixAndCarriageReturnAreOrdinaryBytes) {
         "a\x1a"
         "b\rc\n",
         6);
-    int fd = test::openBytes(bytes);
-    TextInputFile file(fd, "X");
+    std::string bytesOfFile = bytes;
+    MemorySource source(bytesOfFile);
+    TextInputFile file(source, "X");
     EXPECT_EQ(drain(file), bytes);
-    ::close(fd);
 }
 
 TEST(TextInputFile, AdvanceSkipsThroughTheLineFeed) {
-    int fd = test::openBytes("first line\nsecond\nlast");
-    TextInputFile file(fd, "X");
+    std::string bytesOfFile = "first line\nsecond\nlast";
+    MemorySource source(bytesOfFile);
+    TextInputFile file(source, "X");
     EXPECT_EQ(file.takeByte(), 'f');
     file.advanceRecord();
     EXPECT_EQ(file.takeByte(), 's');
     file.advanceRecord();
     file.advanceRecord();  // past the unterminated last record: at the end
     EXPECT_EQ(file.peekByte(), -1);
-    ::close(fd);
 }
 
-TEST(TextInputFile, EndOfFileAndFailedReadThrowTheirNumber) {
-    int fd = test::openBytes("");
-    TextInputFile file(fd, "DECK");
-    try {
-        file.takeByte();
-        FAIL() << "no end of file";
-    } catch (const ReadFailure& e) {
-        EXPECT_EQ(e.number, 6501);
-        EXPECT_EQ(e.unitName, "DECK");
-    }
-    ::close(fd);
+TEST(TextInputFile, EndOfFileAndFailedReadAreKeptAsTheirNumber) {
+    MemorySource empty("");
+    TextInputFile file(empty, "DECK");
+    EXPECT_EQ(file.failure(), 0);
+    EXPECT_EQ(file.takeByte(), TextInputFile::kFailed);
+    EXPECT_EQ(file.failure(), 6501);
+    EXPECT_EQ(file.takeByte(), TextInputFile::kFailed);  // and stays so
+    EXPECT_EQ(file.peekByte(), TextInputFile::kFailed);
     // A descriptor open for writing only cannot be read.
     int wfd = ::open("/dev/null", O_WRONLY);
-    TextInputFile unreadable(wfd, "DECK");
-    try {
-        unreadable.takeByte();
-        FAIL() << "no read failure";
-    } catch (const ReadFailure& e) {
-        EXPECT_EQ(e.number, 6500);
-    }
+    DescriptorSource writeOnly(wfd);
+    TextInputFile unreadable(writeOnly, "DECK");
+    EXPECT_EQ(unreadable.peekByte(), TextInputFile::kFailed);
+    EXPECT_EQ(unreadable.failure(), 6500);
+    EXPECT_EQ(unreadable.takeByte(), TextInputFile::kFailed);
+    EXPECT_EQ(unreadable.failure(), 6500);  // the first failure is the one kept
+    EXPECT_TRUE(unreadable.buffered().empty());
     ::close(wfd);
 }
 
 // Records far longer than the buffer are skipped whole, across many buffer refills.
 TEST(TextInputFile, RecordsLongerThanTheBuffer) {
     std::string big(TextInputFile::kBufferSize * 3 + 17, 'x');
-    int fd = test::openBytes(big + "\n" + big + "\r" + big + "\nZ\n");
-    TextInputFile file(fd, "X");
+    std::string bytesOfFile = big + "\n" + big + "\r" + big + "\nZ\n";
+    MemorySource source(bytesOfFile);
+    TextInputFile file(source, "X");
     file.advanceRecord();
     EXPECT_EQ(file.takeByte(), 'x');
     file.advanceRecord();
     EXPECT_EQ(file.takeByte(), 'Z');
-    ::close(fd);
 }
 
 }  // namespace

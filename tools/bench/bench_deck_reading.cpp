@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check/input_deck.h"
+#include "support/posix_io.h"
 
 namespace {
 
@@ -53,9 +54,10 @@ void BM_ReadBigDeck(benchmark::State& state) {
     const std::string& path = deckPath();
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_RDONLY);
-        korv::TextInputFile file(fd, "DECK");
+        korv::DescriptorSource source(fd);
+        korv::TextInputFile file(source, "DECK");
         korv::DesignInputs inputs;
-        korv::readDeckContents(file, inputs);
+        benchmark::DoNotOptimize(korv::readDeckContents(file, inputs));
         benchmark::DoNotOptimize(inputs);
         ::close(fd);
     }

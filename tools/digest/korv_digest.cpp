@@ -10,8 +10,6 @@
 // patterns (faults, huge and tiny values, negative ones). Everything here is deterministic on
 // every machine: the generator is the project's own and the values are written in their
 // shortest exact form.
-#include <unistd.h>
-
 #include <charconv>
 #include <cinttypes>
 #include <cstdint>
@@ -145,29 +143,15 @@ std::string deckText(const DesignInputs& in) {
     return deck;
 }
 
-// Reads the deck text through the deck reader, from a pipe.
+// Reads the deck text through the deck reader.
 bool readThroughDeckReader(const std::string& text, DesignInputs& in, std::string& failure) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        std::perror("korv_digest: pipe");
-        std::exit(1);
+    MemorySource source(text);
+    TextInputFile file(source, kDeckName);
+    if (int error = readDeckContents(file, in); error != 0) {
+        failure = "read failure " + std::to_string(error) + "\n";
+        return false;
     }
-    // A deck is far smaller than a pipe's buffer: the whole text fits before it is read.
-    if (::write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        std::perror("korv_digest: write");
-        std::exit(1);
-    }
-    ::close(fds[1]);
-    bool ok = true;
-    try {
-        TextInputFile file(fds[0], kDeckName);
-        readDeckContents(file, in);
-    } catch (const ReadFailure& f) {
-        failure = "read failure " + std::to_string(f.number) + "\n";
-        ok = false;
-    }
-    ::close(fds[0]);
-    return ok;
+    return true;
 }
 
 }  // namespace

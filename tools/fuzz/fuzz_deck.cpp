@@ -1,9 +1,6 @@
 // Fuzzes the deck reader and the calculation from arbitrary deck bytes: reads the deck, then
 // computes and renders every result line. A run that ends (a deck error or an arithmetic
 // fault) is caught instead of ending the fuzzer.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,21 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     korv::setRunEndHook(&throwingHook);
     korv::resetRunEndForTesting();
     korv::setUpArithmetic();
-    int fd = ::memfd_create("deck", MFD_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::lseek(fd, 0, SEEK_SET);
     try {
-        korv::TextInputFile file(fd, korv::kDeckName);
+        korv::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
+        korv::TextInputFile file(source, korv::kDeckName);
         korv::DesignInputs inputs;
-        korv::readDeckContents(file, inputs);
+        if (korv::readDeckContents(file, inputs) != 0)
+            return 0;
         CheckingDestination destination;
         korv::writeHeadingBlock(destination, inputs);
         korv::CavitationResults results;
@@ -66,11 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             korv::writeResultLine(destination, line, outcome.value);
         }
-    } catch (const korv::ReadFailure&) {
     } catch (const RunEnded& ended) {
         if (ended.status != 1)
             std::abort();
     }
-    ::close(fd);
     return 0;
 }
