@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "check/input_deck.h"
+#include "check/deck_file.h"
 #include "check/report_layout.h"
 #include "check/sizing.h"
 #include "support/allocation_failure.h"

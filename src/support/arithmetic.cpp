@@ -1,16 +1,13 @@
 #include "support/arithmetic.h"
 
-#include <unistd.h>
-
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
-
-#include "support/posix_io.h"
 
 namespace korv {
 
@@ -46,7 +43,7 @@ void requireArithmeticSetUp() {
     if (!arithmeticIsSetUp()) {
         constexpr std::string_view message =
             "korventapsilum: calculation started outside round-to-nearest arithmetic\n";
-        (void)writeAll(STDERR_FILENO, message.data(), message.size());
+        (void)std::fwrite(message.data(), 1, message.size(), stderr);
         std::abort();
     }
 }

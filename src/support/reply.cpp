@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "support/run_end.h"
 #include "support/run_time_error.h"
 
 namespace korv {

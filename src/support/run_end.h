@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace korv {
+#include "support/run_time_error.h"
 
-struct RunTimeError;  // support/run_time_error.h
+namespace korv {
 
 // Something the end of a run completes before the process ends.
 class RunEndCompletion {
@@ -35,7 +35,6 @@ void completeAtRunEnd(RunEndSlot slot, RunEndCompletion* completion);
 // An input or output failure with the standard message of its number.
 [[noreturn]] void failIo(int number, std::string_view label, std::string_view unitName);
 
-enum class MathFault { invalid, divideByZero, overflow };
 [[noreturn]] void failMath(MathFault fault);
 
 // Writes a report without ending the run (a failure while the run is already ending).

@@ -1,14 +1,14 @@
-// The run-time error report: its content, its bytes and the messages of its numbers. A failure
-// ends the run with one through failRun, failIo or failMath of support/run_end.h, included here
-// for every part that names an error number.
+// The run-time error report: its content, its bytes and the messages of its numbers. The core
+// only makes reports; the program ends a run with one through support/run_end.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "support/run_end.h"
-
 namespace korv {
+
+// The arithmetic faults a calculation can meet.
+enum class MathFault { invalid, divideByZero, overflow };
 
 // Statement labels of the report: which kind of operation failed.
 inline constexpr std::string_view kLabelOpen = ": OPEN(";

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "check/input_deck.h"
+#include "check/deck_file.h"
 #include "check/sizing.h"
 #include "support/arithmetic.h"
 #include "support/posix_io.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "check/deck_file.h"
 #include "common/test_support.h"
 
 namespace korv {

@@ -12,6 +12,7 @@
 
 #include "common/exact_rounding.h"
 #include "common/test_support.h"
+#include "support/run_end.h"
 
 namespace korv {
 namespace {

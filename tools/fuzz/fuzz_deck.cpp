@@ -11,6 +11,7 @@
 #include "check/sizing.h"
 #include "support/arithmetic.h"
 #include "support/record_destination.h"
+#include "support/run_end.h"
 #include "support/run_time_error.h"
 
 namespace {

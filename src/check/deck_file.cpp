@@ -1,0 +1,41 @@
+#include "check/deck_file.h"
+
+#include <unistd.h>
+
+#include "support/posix_io.h"
+#include "support/run_end.h"
+#include "support/text_input_file.h"
+
+namespace korv {
+
+DeckReading readDeck(const std::string& path, MissingDeck missing) {
+    DeckReading reading;
+    bool create = missing == MissingDeck::createEmpty && !nameExists(path);
+    OpenedFile opened = openWithFallback(path, create, FileUse::read);
+    if (opened.fd < 0) {
+        int number = openErrorNumber(opened.error);
+        reading.failure =
+            RunTimeError{'F', number, kLabelOpen, path, std::string(ioMessage(number))};
+        return reading;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{opened.fd};
+    DescriptorSource source(opened.fd);
+    TextInputFile file(source, path);
+    if (int error = readDeckContents(file, reading.inputs, &reading.heading); error != 0) {
+        reading.failure = RunTimeError{'F', error, kLabelRead, path, std::string(ioMessage(error))};
+    }
+    return reading;
+}
+
+void readInputDeck(DesignInputs& inputs) {
+    DeckReading reading = readDeck(kDeckName, MissingDeck::createEmpty);
+    if (reading.failure) {
+        failRun(*reading.failure);
+    }
+    inputs = reading.inputs;
+}
+
+}  // namespace korv

@@ -1,0 +1,31 @@
+// The deck as a file: opened by its path, read and closed.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "check/input_deck.h"
+#include "support/run_time_error.h"
+
+namespace korv {
+
+// What a missing deck becomes: the program creates it empty (and then fails reading it);
+// a reader that must not change any file fails to open it.
+enum class MissingDeck { createEmpty, refuse };
+
+// A deck read from a path: its values and first heading line, or the failure that stopped it.
+struct DeckReading {
+    DesignInputs inputs;
+    std::string heading;                  // the bytes of the first heading line, as read
+    std::optional<RunTimeError> failure;  // the run-time report; the path is its unit name
+};
+
+// Opens the deck at path, reads the ten heading lines and the eight label/value groups, and
+// closes it. Never ends the run.
+DeckReading readDeck(const std::string& path, MissingDeck missing);
+
+// The program's deck: KORVENTAPSILUM.TSK in the current directory, created empty when it is
+// missing. Every failure ends the run with its report.
+void readInputDeck(DesignInputs& inputs);
+
+}  // namespace korv
