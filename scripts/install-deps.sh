@@ -3,7 +3,8 @@
 # when any is missing. With --program, only what the main program needs: a C++20 compiler
 # with its library, CMake, Ninja and fast_float. The full set also builds and runs the AArch64
 # cross build: Debian's cross compiler, qemu-user registered with the kernel, and the arm64
-# builds of the test libraries installed beside the host's (multiarch).
+# builds of the test libraries installed beside the host's (multiarch); and the WebAssembly
+# build of the core: clang 19 with the WASI C library and libc++ for wasm32.
 set -euo pipefail
 program=(
   cmake ninja-build g++
@@ -28,6 +29,8 @@ everything=(
   debootstrap           # tools/fresh-machine/check.sh builds a fresh Debian to try the README in
   g++-aarch64-linux-gnu qemu-user                  # the AArch64 build and its emulator
   libgmp-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64  # its tests' libraries
+  clang-19 lld-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
+  libclang-rt-19-dev-wasm32 # the core as WebAssembly (it runs under the machine's Node 20)
 )
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
@@ -51,4 +54,8 @@ if ((${#missing[@]})); then
 fi
 if [ "${1:-}" = "" ]; then
   $sudo bash "$(dirname "$0")/enable-aarch64-emulation.sh"
+fi
+if [ "${1:-}" = "" ] && ! node --version 2>/dev/null | grep -qE '^v(2[0-9]|[3-9][0-9])\.'; then
+  echo "the WebAssembly checks need Node.js 20 or later as 'node' (the machine's own)" >&2
+  exit 1
 fi
