@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "support/posix_io.h"
-#include "support/run_end.h"
 #include "support/text_input_file.h"
 
 namespace korv {
@@ -28,14 +27,6 @@ DeckReading readDeck(const std::string& path, MissingDeck missing) {
         reading.failure = RunTimeError{'F', error, kLabelRead, path, std::string(ioMessage(error))};
     }
     return reading;
-}
-
-void readInputDeck(DesignInputs& inputs) {
-    DeckReading reading = readDeck(kDeckName, MissingDeck::createEmpty);
-    if (reading.failure) {
-        failRun(*reading.failure);
-    }
-    inputs = reading.inputs;
 }
 
 }  // namespace korv

@@ -24,8 +24,4 @@ struct DeckReading {
 // closes it. Never ends the run.
 DeckReading readDeck(const std::string& path, MissingDeck missing);
 
-// The program's deck: KORVENTAPSILUM.TSK in the current directory, created empty when it is
-// missing. Every failure ends the run with its report.
-void readInputDeck(DesignInputs& inputs);
-
 }  // namespace korv

@@ -7,15 +7,12 @@
 #include "check/deck_file.h"
 #include "check/report_layout.h"
 #include "check/sizing.h"
-#include "support/allocation_failure.h"
 #include "support/arithmetic.h"
 #include "support/closing.h"
-#include "support/run_end.h"
 
 namespace korv {
 
 void prepareProcess() {
-    installAllocationFailureHandler();
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) < 0) {
             int opened = ::open("/dev/null", O_RDWR);
@@ -34,32 +31,45 @@ void prepareProcess() {
     setUpArithmetic();
 }
 
-void runCavitationCheck() {
-    static DesignInputs inputs;
-    static CavitationResults results;
-    static ConsoleDestination console;
-    static ReportFile report;
-    registerConsole(&console);
-
-    readInputDeck(inputs);
-    openReportFileInto(report, kReportFileName, kDeckName);
-    registerReportFile(&report);
-
+RunOutcome runCavitationCheck(ConsoleDestination& console, ReportFile& report) {
+    DeckReading deck = readDeck(kDeckName, MissingDeck::createEmpty);
+    if (deck.failure) {
+        return {deck.failure};
+    }
+    if (auto failure = openReportFileInto(report, kReportFileName, kDeckName)) {
+        return {failure};
+    }
+    // The run ends at the first failed write, on either destination.
+    auto failed = [&]() -> std::optional<RunTimeError> {
+        return console.failure() ? console.failure() : report.failure();
+    };
+    CavitationResults results;
     RecordDestination* const destinations[] = {&console, &report};
     for (RecordDestination* destination : destinations) {
-        writeHeadingBlock(*destination, inputs);
+        writeHeadingBlock(*destination, deck.inputs);
         writeResultsHeading(*destination);
+        if (auto failure = failed()) {
+            return {failure};
+        }
         for (ResultLine line : kResultLines) {
-            LineOutcome outcome = computeResult(inputs, results, line);
+            LineOutcome outcome = computeResult(deck.inputs, results, line);
             if (outcome.fault) {
-                failMath(*outcome.fault);  // the lines before it are already written
+                return {mathError(*outcome.fault)};  // the lines before it are already written
             }
             writeResultLine(*destination, line, outcome.value);
+            if (auto failure = failed()) {
+                return {failure};
+            }
         }
     }
     console.writeRecord(" ");
-    pauseForEnter(kClosingPrompt);
-    stopRun();
+    if (auto failure = console.failure()) {
+        return {failure};
+    }
+    if (auto failure = pauseForEnter(console, report, kClosingPrompt)) {
+        return {failure};
+    }
+    return {stopRun(console)};
 }
 
 }  // namespace korv

@@ -9,9 +9,18 @@
 #include "support/posix_io.h"
 #include "support/run_end.h"
 
+#ifdef KORV_COVERAGE
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace korv {
 
 namespace {
+
+// What the handler completes: set once by installAllocationFailureHandler. The new-handler is
+// the process's own, so what it needs lives beside it.
+std::atomic<ReportFile*> gReport = nullptr;
+std::atomic<ConsoleDestination*> gConsole = nullptr;
 
 // Several threads of a program may fail at once; only the first writes the report.
 std::atomic<bool> gFailing = false;
@@ -22,12 +31,18 @@ void endRunOnAllocationFailure() {
     }
     // Written as it stands: building a report would itself need storage.
     (void)writeAll(STDERR_FILENO, kOutOfMemoryReport.data(), kOutOfMemoryReport.size());
-    finishRun(1);
+    (void)finishRun(RunOutcome{}, gReport.load(), gConsole.load());
+#ifdef KORV_COVERAGE
+    __gcov_dump();  // the coverage build only: _Exit skips the handler that writes the counts
+#endif
+    std::_Exit(1);
 }
 
 }  // namespace
 
-void installAllocationFailureHandler() {
+void installAllocationFailureHandler(ReportFile* report, ConsoleDestination* console) {
+    gReport = report;
+    gConsole = console;
     std::set_new_handler(&endRunOnAllocationFailure);
 }
 

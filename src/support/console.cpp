@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/posix_io.h"
+#include "support/run_end.h"
 #include "support/run_time_error.h"
 
 namespace korv {
@@ -12,9 +13,12 @@ constexpr std::string_view kCrLf = "\r\n";
 }  // namespace
 
 void ConsoleDestination::writeBytes(std::string_view bytes) {
+    if (failure_) {
+        return;
+    }
     int err = writeAll(fd_, bytes.data(), bytes.size());
     if (err != 0) {
-        failIo(writeErrorNumber(err), kLabelWrite, kConsoleUnit);
+        failure_ = ioError(writeErrorNumber(err), kLabelWrite, kConsoleUnit);
     }
 }
 
@@ -47,15 +51,10 @@ void ConsoleDestination::writeRecord(std::string_view record) {
     }
 }
 
-int ConsoleDestination::completeAtRunEnd() {
+void ConsoleDestination::endOpenLine() {
     if (lineOpen_) {
         (void)writeAll(fd_, kCrLf.data(), kCrLf.size());
     }
-    return 0;
-}
-
-std::string_view ConsoleDestination::unitName() const {
-    return kConsoleUnit;
 }
 
 }  // namespace korv

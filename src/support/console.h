@@ -1,32 +1,41 @@
 // The console destination.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "support/record_destination.h"
-#include "support/run_end.h"
+#include "support/run_time_error.h"
 
 namespace korv {
 
 // Standard output with carriage control by the first character of each record. Each record's
-// prefix and text reach standard output in one write when the record ends.
-class ConsoleDestination : public RecordDestination, public RunEndCompletion {
+// prefix and text reach standard output in one write when the record ends. A write that fails
+// is kept as the console's failure, and the console writes nothing after it: the run looks at
+// failure() after each thing it writes and ends there.
+class ConsoleDestination : public RecordDestination {
   public:
     explicit ConsoleDestination(int fd = 1) : fd_(fd) {}
+
     void writeRecord(std::string_view record) override;
     bool lineOpen() const { return lineOpen_; }
-    // Writes bytes to the console as they stand; a failure ends the run.
+
+    // Writes bytes to the console as they stand.
     void writeBytes(std::string_view bytes);
+
     int fd() const { return fd_; }
+
+    // The first failed write's report, if any.
+    const std::optional<RunTimeError>& failure() const { return failure_; }
 
     // At the end of the run: ends the open line. A failure is not reported (the run is
     // already ending, and the console is where it would show).
-    int completeAtRunEnd() override;
-    std::string_view unitName() const override;
+    void endOpenLine();
 
   private:
     int fd_;
     bool lineOpen_ = false;
+    std::optional<RunTimeError> failure_;
 };
 
 }  // namespace korv

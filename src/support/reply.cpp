@@ -82,7 +82,7 @@ std::string readTerminalReply() {
 // Reads the reply from a pipe or file, one byte at a time so that nothing after the line is
 // taken from a shared input: up to the first CR or LF, keeping the first 128 bytes; after a
 // CR the next byte is skipped unexamined. Standard input that is already at its end is 6501.
-std::string readPipedReply() {
+ReplyReading readPipedReply() {
     std::string reply;
     bool any = false;
     for (;;) {
@@ -92,23 +92,23 @@ std::string readPipedReply() {
             continue;
         }
         if (n < 0) {
-            failIo(errnum::kReadFailed, kLabelWrite, kConsoleUnit);
+            return {reply, ioError(errnum::kReadFailed, kLabelWrite, kConsoleUnit)};
         }
         if (n == 0) {
             if (!any) {
-                failIo(errnum::kEndOfFile, kLabelWrite, kConsoleUnit);
+                return {reply, ioError(errnum::kEndOfFile, kLabelWrite, kConsoleUnit)};
             }
-            return reply;
+            return {reply, std::nullopt};
         }
         any = true;
         if (c == '\n') {
-            return reply;
+            return {reply, std::nullopt};
         }
         if (c == '\r') {
             do {
                 n = ::read(STDIN_FILENO, &c, 1);
             } while (n < 0 && errno == EINTR);
-            return reply;
+            return {reply, std::nullopt};
         }
         if (reply.size() < kReplyLimitPiped) {
             reply.push_back(c);
@@ -118,8 +118,11 @@ std::string readPipedReply() {
 
 }  // namespace
 
-std::string readReply() {
-    return ::isatty(STDIN_FILENO) ? readTerminalReply() : readPipedReply();
+ReplyReading readReply() {
+    if (::isatty(STDIN_FILENO)) {
+        return {readTerminalReply(), std::nullopt};
+    }
+    return readPipedReply();
 }
 
 }  // namespace korv

@@ -2,14 +2,23 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+
+#include "support/run_time_error.h"
 
 namespace korv {
 
+// The reply line as read, or the failure that stopped the reading.
+struct ReplyReading {
+    std::string reply;
+    std::optional<RunTimeError> failure;
+};
+
 // Reads the reply line from standard input, by the rules for a terminal or for other input,
-// without removing trailing blanks. A pipe or file that is already at its end ends the run
-// with 6501.
-std::string readReply();
+// without removing trailing blanks. A pipe or file that is already at its end is 6501, one
+// that cannot be read 6500.
+ReplyReading readReply();
 
 // Longest reply kept from standard input.
 inline constexpr std::size_t kReplyLimitPiped = 128;

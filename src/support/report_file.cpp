@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "support/posix_io.h"
+#include "support/run_end.h"
 #include "support/run_time_error.h"
 
 namespace korv {
@@ -17,29 +18,30 @@ ReportFile::~ReportFile() {
     }
 }
 
-ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
-                               const std::string& inputPath) {
+std::optional<RunTimeError> openReportFileInto(ReportFile& file, const std::string& path,
+                                               const std::string& inputPath) {
     // The input is tested before the opening, which for a named pipe waits for a reader, and
     // again on the file opened, in case the name was changed in between.
     const std::optional<FileIdentity> input =
         inputPath.empty() ? std::nullopt : identityOf(inputPath);
     if (input && identityOf(path) == input) {
-        failIo(errnum::kOpenRefused, kLabelOpen, path);
+        return ioError(errnum::kOpenRefused, kLabelOpen, path);
     }
     bool exists = nameExists(path);
     OpenedFile opened = openWithFallback(path, !exists, FileUse::write);
     if (opened.fd < 0) {
-        failIo(openErrorNumber(opened.error), kLabelOpen, path);
+        return ioError(openErrorNumber(opened.error), kLabelOpen, path);
     }
     if (input && identityOf(opened.fd) == input) {
         ::close(opened.fd);
-        failIo(errnum::kOpenRefused, kLabelOpen, path);
+        return ioError(errnum::kOpenRefused, kLabelOpen, path);
     }
     file.path_ = path;
     file.fd_ = opened.fd;
     file.count_ = 0;
     file.mustEmpty_ = exists;
-    return &file;
+    file.failure_.reset();
+    return std::nullopt;
 }
 
 int ReportFile::emptyIfNeeded() {
@@ -74,33 +76,41 @@ int ReportFile::writeBlock() {
 }
 
 void ReportFile::writeRecord(std::string_view record) {
-    int error = emptyIfNeeded();
-    if (error != 0) {
-        failIo(error, kLabelWrite, path_);
+    if (failure_) {
+        return;
+    }
+    if (int error = emptyIfNeeded(); error != 0) {
+        failure_ = ioError(error, kLabelWrite, path_);
+        return;
     }
     auto put = [&](char c) {
         if (count_ == kBlockSize) {
-            int err = writeBlock();
-            if (err != 0) {
-                failIo(err, kLabelWrite, path_);
+            if (int error = writeBlock(); error != 0) {
+                failure_ = ioError(error, kLabelWrite, path_);
+                return false;
             }
         }
         block_[count_++] = c;
+        return true;
     };
     for (char c : record) {
-        put(c);
+        if (!put(c)) {
+            return;
+        }
     }
-    put('\r');
-    put('\n');
+    (void)(put('\r') && put('\n'));
 }
 
 void ReportFile::writePending() {
+    if (failure_) {
+        return;
+    }
     int error = emptyIfNeeded();
     if (error == 0) {
         error = writeBlock();
     }
     if (error != 0) {
-        failIo(error, kLabelWrite, path_);
+        failure_ = ioError(error, kLabelWrite, path_);
     }
 }
 

@@ -2,16 +2,19 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/record_destination.h"
-#include "support/run_end.h"
+#include "support/run_time_error.h"
 
 namespace korv {
 
-// The report file: every record whole with CR LF, through a block of 1024 bytes.
-class ReportFile : public RecordDestination, public RunEndCompletion {
+// The report file: every record whole with CR LF, through a block of 1024 bytes. A write that
+// fails is kept as the file's failure, and nothing is written after it: the run looks at
+// failure() after each thing it writes and ends there.
+class ReportFile : public RecordDestination {
   public:
     static constexpr std::size_t kBlockSize = 1024;
 
@@ -22,8 +25,11 @@ class ReportFile : public RecordDestination, public RunEndCompletion {
 
     void writeRecord(std::string_view record) override;
 
-    // Writes the bytes waiting in the block now; a failure ends the run.
+    // Writes the bytes waiting in the block now.
     void writePending();
+
+    // The first failed write's report, if any.
+    const std::optional<RunTimeError>& failure() const { return failure_; }
 
     // Writes what is left in the block and closes the file. Returns 0, or the error number
     // of a failure (the file is closed either way).
@@ -32,13 +38,9 @@ class ReportFile : public RecordDestination, public RunEndCompletion {
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
-    // At the end of the run: complete().
-    int completeAtRunEnd() override { return complete(); }
-    std::string_view unitName() const override { return path_; }
-
   private:
-    friend ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
-                                          const std::string& inputPath);
+    friend std::optional<RunTimeError> openReportFileInto(ReportFile& file, const std::string& path,
+                                                          const std::string& inputPath);
     int writeBlock();  // 0 or an error number
     int emptyIfNeeded();
 
@@ -47,14 +49,15 @@ class ReportFile : public RecordDestination, public RunEndCompletion {
     char block_[kBlockSize] = {};
     std::size_t count_ = 0;
     bool mustEmpty_ = false;
+    std::optional<RunTimeError> failure_;
 };
 
 // Opens or creates the report file into the given object. An existing file is opened
 // unchanged and emptied at its first record. A name that leads to the input file inputPath
 // (a hard or symbolic link to it) is refused as an access that is not permitted (6414), so
-// that the report never overwrites its own input; an empty inputPath guards nothing. Failure
-// ends the run.
-ReportFile* openReportFileInto(ReportFile& file, const std::string& path,
-                               const std::string& inputPath = {});
+// that the report never overwrites its own input; an empty inputPath guards nothing. Returns
+// the failure's report, if the file could not be opened.
+std::optional<RunTimeError> openReportFileInto(ReportFile& file, const std::string& path,
+                                               const std::string& inputPath = {});
 
 }  // namespace korv

@@ -1,57 +1,34 @@
-// The end of a run: every ending, the stop and a failure alike, goes through finishRun, which
-// completes what the run registered and ends the process.
+// The end of a run: the stop and a failure alike end in finishRun, which main calls once with
+// what the run came to and which completes the run's files and gives the exit status.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "support/run_time_error.h"
 
 namespace korv {
 
-// Something the end of a run completes before the process ends.
-class RunEndCompletion {
-  public:
-    // Completes it. Returns 0, or the error number of a failure, which the end of the run
-    // reports with the closing label and the unit name below.
-    virtual int completeAtRunEnd() = 0;
-    virtual std::string_view unitName() const = 0;
+class ConsoleDestination;
+class ReportFile;
 
-  protected:
-    ~RunEndCompletion() = default;
+// What a run came to: the stop (status 0), or the first failure (status 1) with its report.
+struct RunOutcome {
+    std::optional<RunTimeError> failure;
+    int status() const { return failure ? 1 : 0; }
 };
 
-// What finishRun completes, in this order: the report file receives its last block and is
-// closed, then the console's open line is ended.
-enum class RunEndSlot { reportFile, console };
-void completeAtRunEnd(RunEndSlot slot, RunEndCompletion* completion);
+// The report of an input or output failure with the standard message of its number.
+RunTimeError ioError(int number, std::string_view label, std::string_view unitName);
 
-// Completes what was registered (once, even when a failure arises meanwhile) and ends the
-// process with the status; a failure to complete is reported and makes the status 1.
-[[noreturn]] void finishRun(int status);
+// Writes a failure's report to standard error (as it stands; a failure to write it is not
+// reported, there being nowhere left to report it).
+void writeRunTimeError(const RunTimeError& error);
 
-// Writes the report to standard error and ends the run with status 1.
-[[noreturn]] void failRun(const RunTimeError& error);
-
-// An input or output failure with the standard message of its number.
-[[noreturn]] void failIo(int number, std::string_view label, std::string_view unitName);
-
-[[noreturn]] void failMath(MathFault fault);
-
-// Writes a report without ending the run (a failure while the run is already ending).
-void reportWithoutEnding(const RunTimeError& error);
-
-// Testing seam: when a hook is set, the end of a run calls it instead of ending the process,
-// and failRun hands it the error instead of writing standard error. The hook must not return
-// (it throws). Fuzzers and unit tests use it; the program never sets it.
-using RunEndHook = void (*)(int status, const RunTimeError* error);
-void setRunEndHook(RunEndHook hook);
-RunEndHook runEndHook();
-
-// The error that failRun is ending the run with, if any (for the hook).
-const RunTimeError* pendingRunTimeError();
-
-// Testing seam: forgets a run end that a hook intercepted, and what was registered for it, so
-// that one test process can go through several.
-void resetRunEndForTesting();
+// Ends the run: writes the failure's report, if any, to standard error; then the report file
+// receives its last block and is closed, and the console's open line is ended. A failure to
+// complete the report file is reported with the closing label and makes the status 1. Returns
+// the exit status. Either destination may be absent.
+int finishRun(const RunOutcome& outcome, ReportFile* report, ConsoleDestination* console);
 
 }  // namespace korv

@@ -211,20 +211,18 @@ class InDirectory : public ::testing::Test {
         ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
         previous_ = buffer;
         ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-        test::catchRunEnds();
     }
     void TearDown() override { ASSERT_EQ(::chdir(previous_.c_str()), 0); }
 
+    // The program's own deck, read as a run reads it.
     Read readDeck() {
+        DeckReading reading = korv::readDeck(kDeckName, MissingDeck::createEmpty);
         Read r;
-        try {
-            readInputDeck(r.inputs);
-        } catch (const test::RunEnded& e) {
-            r.error = e.error ? e.error->number : -1;
-            if (e.error) {
-                label_ = std::string(e.error->label);
-                unit_ = e.error->unitName;
-            }
+        r.inputs = reading.inputs;
+        if (reading.failure) {
+            r.error = reading.failure->number;
+            label_ = std::string(reading.failure->label);
+            unit_ = reading.failure->unitName;
         }
         return r;
     }

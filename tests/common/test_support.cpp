@@ -16,25 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/run_end.h"
-
 namespace korv::test {
-
-namespace {
-void throwingHook(int status, const RunTimeError* error) {
-    RunEnded ended{status, std::nullopt};
-    if (error != nullptr) {
-        ended.error = *error;
-    }
-    resetRunEndForTesting();
-    throw ended;
-}
-}  // namespace
-
-void catchRunEnds() {
-    resetRunEndForTesting();
-    setRunEndHook(&throwingHook);
-}
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "korv-test-XXXXXX").string();

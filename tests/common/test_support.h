@@ -1,5 +1,5 @@
-// Helpers shared by the tests: run ends caught as exceptions, scratch directories, files,
-// and running the real program as a child process.
+// Helpers shared by the tests: scratch directories, files, and running the real program as a
+// child process.
 #pragma once
 
 #include <sys/resource.h>
@@ -12,15 +12,6 @@
 #include "support/run_time_error.h"
 
 namespace korv::test {
-
-// Thrown by the run-end hook in place of ending the process.
-struct RunEnded {
-    int status;
-    std::optional<RunTimeError> error;
-};
-
-// Installs a hook that throws RunEnded and clears any earlier intercepted end.
-void catchRunEnds();
 
 // A fresh scratch directory, removed with its contents at the end of the scope.
 class TempDir {

@@ -11,7 +11,6 @@
 
 #include "common/sanitizer.h"
 #include "common/test_support.h"
-#include "support/closing.h"
 #include "support/report_file.h"
 
 namespace korv {
@@ -33,10 +32,11 @@ TEST(AllocationFailure, EndsTheRunWithAReportAndCompletesTheReportFile) {
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, 2);
         try {
-            installAllocationFailureHandler();
             static ReportFile report;
-            openReportFileInto(report, reportPath);
-            registerReportFile(&report);
+            installAllocationFailureHandler(&report);
+            if (openReportFileInto(report, reportPath)) {
+                ::_exit(5);
+            }
             report.writeRecord("WRITTEN BEFORE THE FAILURE");
             // More than any machine can give: the allocation fails at once.
             volatile std::size_t huge = std::size_t{1} << 60;

@@ -12,7 +12,6 @@
 
 #include "common/exact_rounding.h"
 #include "common/test_support.h"
-#include "support/run_end.h"
 
 namespace korv {
 namespace {
@@ -158,18 +157,13 @@ TEST(ArithmeticFaults, NoFaultBelowTheLimits) {
     EXPECT_FALSE(f.faulted());
 }
 
-TEST(ArithmeticFaults, FailMathReportsEachFaultByItsNumber) {
+TEST(ArithmeticFaults, EachFaultIsReportedByItsNumber) {
     const std::pair<MathFault, int> cases[] = {
         {MathFault::invalid, 6101}, {MathFault::divideByZero, 6103}, {MathFault::overflow, 6104}};
     for (const auto& [fault, number] : cases) {
-        test::catchRunEnds();
-        try {
-            failMath(fault);
-        } catch (const test::RunEnded& e) {
-            ASSERT_TRUE(e.error);
-            EXPECT_EQ(e.error->number, number);
-            EXPECT_EQ(e.error->letter, 'M');
-        }
+        RunTimeError e = mathError(fault);
+        EXPECT_EQ(e.number, number);
+        EXPECT_EQ(e.letter, 'M');
     }
 }
 

@@ -79,22 +79,16 @@ TEST(ConsoleDestination, OneWritePerRecord) {
 
 class ReportFileTest : public ::testing::Test {
   protected:
-    void SetUp() override { test::catchRunEnds(); }
     std::string path() const { return dir_.file("KORVENTAPSILUM.SON"); }
-    int failureOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const test::RunEnded& e) {
-            return e.error ? e.error->number : -1;
-        }
-        return 0;
+    static int numberOf(const std::optional<RunTimeError>& failure) {
+        return failure ? failure->number : 0;
     }
     test::TempDir dir_;
 };
 
 TEST_F(ReportFileTest, RecordsWithCrLfThroughTheBlock) {
     ReportFile file;
-    openReportFileInto(file, path());
+    ASSERT_FALSE(openReportFileInto(file, path()));
     EXPECT_EQ(test::readFile(path()), "");  // the opening writes nothing
     std::string expected;
     const std::string record(98, 'r');  // 100 bytes with CR LF
@@ -117,7 +111,7 @@ TEST_F(ReportFileTest, RecordsWithCrLfThroughTheBlock) {
 TEST_F(ReportFileTest, ExistingFileIsKeptUntilTheFirstRecordThenReplaced) {
     test::writeFile(path(), std::string(5000, 'o'));
     ReportFile file;
-    openReportFileInto(file, path());
+    ASSERT_FALSE(openReportFileInto(file, path()));
     EXPECT_EQ(test::readFile(path()), std::string(5000, 'o'));
     file.writeRecord(" NEW");
     EXPECT_EQ(test::readFile(path()), "");
@@ -128,31 +122,30 @@ TEST_F(ReportFileTest, ExistingFileIsKeptUntilTheFirstRecordThenReplaced) {
 TEST_F(ReportFileTest, OpeningFailures) {
     ASSERT_EQ(::mkdir(path().c_str(), 0777), 0);
     ReportFile file;
-    EXPECT_EQ(failureOf([&] { openReportFileInto(file, path()); }), 6414);
-    EXPECT_EQ(failureOf([&] { openReportFileInto(file, dir_.file("missing/KORVENTAPSILUM.SON")); }),
-              6416);
-    EXPECT_EQ(failureOf([&] { openReportFileInto(file, dir_.file(std::string(300, 'n'))); }), 6412);
+    EXPECT_EQ(numberOf(openReportFileInto(file, path())), 6414);
+    EXPECT_EQ(numberOf(openReportFileInto(file, dir_.file("missing/KORVENTAPSILUM.SON"))), 6416);
+    EXPECT_EQ(numberOf(openReportFileInto(file, dir_.file(std::string(300, 'n')))), 6412);
 }
 
 TEST_F(ReportFileTest, FullDeviceIs6422) {
     ASSERT_EQ(::symlink("/dev/full", path().c_str()), 0);
     ReportFile file;
-    openReportFileInto(file, path());
-    EXPECT_EQ(failureOf([&] {
-                  for (int i = 0; i < 100; ++i) file.writeRecord(std::string(50, 'x'));
-              }),
-              6422);
+    ASSERT_FALSE(openReportFileInto(file, path()));
+    for (int i = 0; i < 100; ++i) {
+        file.writeRecord(std::string(50, 'x'));
+    }
+    EXPECT_EQ(numberOf(file.failure()), 6422);
 }
 
 TEST_F(ReportFileTest, NullDeviceNeedsNoEmptying) {
     ASSERT_EQ(::symlink("/dev/null", path().c_str()), 0);
     ReportFile file;
-    openReportFileInto(file, path());
-    EXPECT_EQ(failureOf([&] {
-                  for (int i = 0; i < 100; ++i) file.writeRecord(std::string(50, 'x'));
-                  file.writePending();
-              }),
-              0);
+    ASSERT_FALSE(openReportFileInto(file, path()));
+    for (int i = 0; i < 100; ++i) {
+        file.writeRecord(std::string(50, 'x'));
+    }
+    file.writePending();
+    EXPECT_EQ(numberOf(file.failure()), 0);
     EXPECT_EQ(file.complete(), 0);
 }
 
@@ -169,13 +162,13 @@ TEST_F(ReportFileTest, ReadOnlyFileIsRefusedAtItsFirstWrite) {
             // name the file relative to it.
             if (::chdir(dir_.path().c_str()) != 0 || !test::dropPrivileges(test::kUnprivilegedUser))
                 ::_exit(90);
-            int number = 0;
             ReportFile file;
-            number = failureOf([&] {
-                openReportFileInto(file, "KORVENTAPSILUM.SON");
+            int number = numberOf(openReportFileInto(file, "KORVENTAPSILUM.SON"));
+            if (number == 0) {
                 file.writeRecord(" A");
                 file.writePending();
-            });
+                number = numberOf(file.failure());
+            }
             ::_exit(number == 6421 ? 0 : 1);
         }
         int status = 0;
@@ -198,21 +191,21 @@ struct ReplyOutcome {
 };
 
 ReplyOutcome replyFrom(const std::string& bytes) {
-    test::catchRunEnds();
     int saved = ::dup(0);
     int fd = test::openBytes(bytes);
     ::dup2(fd, 0);
     ReplyOutcome out;
-    try {
-        out.reply = readReply();
+    ReplyReading reading = readReply();
+    if (reading.failure) {
+        out.error = reading.failure->number;
+        EXPECT_EQ(reading.failure->label, ": WRITE(");
+        EXPECT_EQ(reading.failure->unitName, "CON");
+    } else {
+        out.reply = reading.reply;
         char buffer[4096];
         ssize_t n;
         while ((n = ::read(0, buffer, sizeof buffer)) > 0)
             out.rest.append(buffer, static_cast<std::size_t>(n));
-    } catch (const test::RunEnded& e) {
-        out.error = e.error ? e.error->number : -1;
-        EXPECT_EQ(e.error->label, ": WRITE(");
-        EXPECT_EQ(e.error->unitName, "CON");
     }
     ::dup2(saved, 0);
     ::close(saved);
@@ -274,7 +267,7 @@ TerminalOutcome replyAtTerminal(const std::string& typed, std::size_t restExpect
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(slave, 0);
-        std::string reply = readReply();
+        std::string reply = readReply().reply;
         ssize_t n = ::write(result[1], reply.data(), reply.size());
         ::_exit(n == static_cast<ssize_t>(reply.size()) ? 0 : 1);
     }
@@ -370,7 +363,6 @@ ChildResult inChild(const std::string& input, const std::function<void()>& body)
     int in = test::openBytes(input);
     pid_t pid = ::fork();
     if (pid == 0) {
-        setRunEndHook(nullptr);
         ::dup2(out, 1);
         ::dup2(in, 0);
         body();
@@ -384,14 +376,24 @@ ChildResult inChild(const std::string& input, const std::function<void()>& body)
     return r;
 }
 
+// The close of a run as the program makes it: the prompt, the stop and the end of the run,
+// whose status ends the child.
+[[noreturn]] void closeRun(ConsoleDestination& console, ReportFile& report,
+                           std::string_view prompt) {
+    RunOutcome outcome{pauseForEnter(console, report, prompt)};
+    if (!outcome.failure) {
+        outcome.failure = stopRun(console);
+    }
+    ::_exit(finishRun(outcome, &report, &console));
+}
+
 TEST(EndOfRun, PromptAndStopBytes) {
     ChildResult r = inChild("\n", [] {
-        static ConsoleDestination console;
-        registerConsole(&console);
+        ConsoleDestination console;
+        ReportFile report;
         console.writeRecord("  LAST LINE");
         console.writeRecord(" ");
-        pauseForEnter("BITIRMEK ICIN `ENTER`A BASIN");
-        stopRun();
+        closeRun(console, report, "BITIRMEK ICIN `ENTER`A BASIN");
     });
     EXPECT_EQ(
         r.out,
@@ -410,10 +412,9 @@ TEST(EndOfRun, AReplyOfTwoCharactersRunsACommand) {
     for (const auto& c : cases) {
         ::unlink(marker.c_str());
         ChildResult r = inChild(c.reply, [] {
-            static ConsoleDestination console;
-            registerConsole(&console);
-            pauseForEnter("P");
-            stopRun();
+            ConsoleDestination console;
+            ReportFile report;
+            closeRun(console, report, "P");
         });
         EXPECT_EQ(test::fileExists(marker), c.runs) << c.reply;
         EXPECT_EQ(r.out, "P\r\nStop - Program terminated.\r\n");
@@ -423,11 +424,10 @@ TEST(EndOfRun, AReplyOfTwoCharactersRunsACommand) {
 
 TEST(EndOfRun, EmptyInputAtThePromptIs6501) {
     ChildResult r = inChild("", [] {
-        static ConsoleDestination console;
-        registerConsole(&console);
+        ConsoleDestination console;
+        ReportFile report;
         console.writeRecord(" A");
-        pauseForEnter("P");
-        stopRun();
+        closeRun(console, report, "P");
     });
     EXPECT_EQ(r.out, "A\r\nP\r\n\r\n");
     EXPECT_EQ(r.status, 1);
@@ -438,15 +438,18 @@ TEST(EndOfRun, ReportFileCompletedBeforeThePromptAndAtTheEnd) {
     const std::string path = dir.file("R.SON");
     const std::string marker = dir.file("size");
     ChildResult r = inChild("stat -c %s " + path + " > " + marker + "\n", [&] {
-        static ConsoleDestination console;
-        static ReportFile report;
-        registerConsole(&console);
-        openReportFileInto(report, path);
-        registerReportFile(&report);
+        ConsoleDestination console;
+        ReportFile report;
+        if (openReportFileInto(report, path)) {
+            ::_exit(98);
+        }
         for (int i = 0; i < 30; ++i) report.writeRecord(std::string(48, 'x'));
-        pauseForEnter("P");
+        RunOutcome outcome{pauseForEnter(console, report, "P")};
         report.writeRecord(" AFTER");
-        stopRun();
+        if (!outcome.failure) {
+            outcome.failure = stopRun(console);
+        }
+        ::_exit(finishRun(outcome, &report, &console));
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(test::readFile(marker), "1500\n");  // all 30 records while the prompt waited
@@ -462,17 +465,16 @@ TEST(EndOfRun, FailureWhileCompletingTheReportFile) {
     int err = test::openBytes("");
     pid_t pid = ::fork();
     if (pid == 0) {
-        setRunEndHook(nullptr);
         int out = ::open("/dev/null", O_WRONLY);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        static ConsoleDestination console;
-        static ReportFile report;
-        registerConsole(&console);
-        openReportFileInto(report, path);
-        registerReportFile(&report);
+        ConsoleDestination console;
+        ReportFile report;
+        if (openReportFileInto(report, path)) {
+            ::_exit(98);
+        }
         report.writeRecord(" A");
-        finishRun(0);
+        ::_exit(finishRun(RunOutcome{}, &report, &console));
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

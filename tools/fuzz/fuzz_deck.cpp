@@ -1,6 +1,6 @@
 // Fuzzes the deck reader and the calculation from arbitrary deck bytes: reads the deck, then
-// computes and renders every result line. A run that ends (a deck error or an arithmetic
-// fault) is caught instead of ending the fuzzer.
+// computes and renders every result line up to a fault. Deck errors and faults are values, so
+// nothing here ends the process.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,19 +11,9 @@
 #include "check/sizing.h"
 #include "support/arithmetic.h"
 #include "support/record_destination.h"
-#include "support/run_end.h"
-#include "support/run_time_error.h"
+#include "support/text_input_file.h"
 
 namespace {
-
-struct RunEnded {
-    int status;
-};
-
-void throwingHook(int status, const korv::RunTimeError*) {
-    korv::resetRunEndForTesting();
-    throw RunEnded{status};
-}
 
 // Checks every record handed over: the report never holds more than 79 characters.
 class CheckingDestination : public korv::RecordDestination {
@@ -37,10 +27,8 @@ class CheckingDestination : public korv::RecordDestination {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    korv::setRunEndHook(&throwingHook);
-    korv::resetRunEndForTesting();
     korv::setUpArithmetic();
-    try {
+    {
         korv::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
         korv::TextInputFile file(source, korv::kDeckName);
         korv::DesignInputs inputs;
@@ -55,9 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             korv::writeResultLine(destination, line, outcome.value);
         }
-    } catch (const RunEnded& ended) {
-        if (ended.status != 1)
-            std::abort();
     }
     return 0;
 }
