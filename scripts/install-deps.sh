@@ -31,6 +31,7 @@ everything=(
   libgmp-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64  # its tests' libraries
   clang-19 lld-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
   libclang-rt-19-dev-wasm32 # the core as WebAssembly (it runs under the machine's Node 20)
+  googletest                # GoogleTest's sources, built for WebAssembly by its preset
 )
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;

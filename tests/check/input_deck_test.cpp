@@ -1,8 +1,6 @@
 #include "check/input_deck.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -11,67 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "check/deck_file.h"
-#include "common/test_support.h"
+#include "check/worked_deck.h"
 
 namespace korv {
 namespace {
 
-// The worked example deck, one string per line.
-std::vector<std::string> workedLines() {
-    return {
-        "PROPELLER CAVITATION CHECK - INPUT DATA",
-        "EXAMPLE SHIP, SINGLE SCREW",
-        "",
-        "TEN HEADING LINES, THEN A LABEL LINE BEFORE EACH GROUP OF VALUES",
-        "VALUES ARE SEPARATED BY BLANKS OR COMMAS",
-        "THE BLADE NUMBER IS A WHOLE NUMBER WITHOUT A POINT",
-        "UNITS: KNOT, KW, M, RPM, PA, KG/M3, M/S2",
-        "PREPARED FOR THE DESIGN REVIEW",
-        "",
-        "------------------------------------------------------------",
-        "SHIP SPEED Vs (KNOT)",
-        "15.0",
-        "EFFECTIVE POWER Pe (KW)",
-        "5000.",
-        "WAKE FRACTION w, THRUST DEDUCTION FRACTION t",
-        "0.25  0.18",
-        "BLADE NUMBER Z, DIAMETER D (M), REVOLUTIONS N (RPM)",
-        "4  5.0  120.",
-        "SHAFT IMMERSION Ds (M)",
-        "4.0",
-        "ATMOSPHERIC PRESSURE Pa, VAPOUR PRESSURE Pv (PA)",
-        "101325.  1700.",
-        "WATER DENSITY RHO (KG/M3), GRAVITY G (M/S2)",
-        "1025.  9.81",
-        "KELLER CONSTANT k",
-        "0.2",
-    };
-}
-
-std::string join(const std::vector<std::string>& lines, const std::string& end = "\r\n",
-                 bool lastEnd = true) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out += lines[i];
-        if (i + 1 < lines.size() || lastEnd)
-            out += end;
-    }
-    return out;
-}
-
-// The worked deck with line n (1-based) replaced by the given lines.
-std::string workedWith(std::size_t n, std::vector<std::string> replacement) {
-    auto lines = workedLines();
-    lines.erase(lines.begin() + static_cast<long>(n - 1));
-    lines.insert(lines.begin() + static_cast<long>(n - 1), replacement.begin(), replacement.end());
-    return join(lines);
-}
-
-struct Read {
-    DesignInputs inputs;
-    int error = 0;
-};
+using namespace test;
 
 Read readBytes(const std::string& bytes) {
     MemorySource source(bytes);
@@ -79,27 +22,6 @@ Read readBytes(const std::string& bytes) {
     Read r;
     r.error = readDeckContents(file, r.inputs);
     return r;
-}
-
-std::uint32_t bits(float x) {
-    return std::bit_cast<std::uint32_t>(x);
-}
-
-void expectWorkedValues(const DesignInputs& in, const std::string& what) {
-    EXPECT_EQ(bits(in.Vs), bits(15.0f)) << what;
-    EXPECT_EQ(bits(in.Pe), bits(5000.0f)) << what;
-    EXPECT_EQ(bits(in.w), bits(0.25f)) << what;
-    EXPECT_EQ(bits(in.t), bits(0.18f)) << what;
-    EXPECT_EQ(static_cast<double>(in.t), 0.18000000715255737) << what;
-    EXPECT_EQ(in.Z, 4) << what;
-    EXPECT_EQ(bits(in.D), bits(5.0f)) << what;
-    EXPECT_EQ(bits(in.N), bits(120.0f)) << what;
-    EXPECT_EQ(bits(in.Ds), bits(4.0f)) << what;
-    EXPECT_EQ(bits(in.Pa), bits(101325.0f)) << what;
-    EXPECT_EQ(bits(in.Pv), bits(1700.0f)) << what;
-    EXPECT_EQ(bits(in.RHO), bits(1025.0f)) << what;
-    EXPECT_EQ(static_cast<double>(in.G), 9.8100004196166992) << what;
-    EXPECT_EQ(static_cast<double>(in.k), 0.20000000298023224) << what;
 }
 
 TEST(ReadInputDeck, WorkedExampleAndLayoutsThatReadTheSameValues) {
@@ -200,107 +122,6 @@ TEST(ReadInputDeck, LayoutsThatChangeWhatIsRead) {
         EXPECT_EQ(r.error, c.error) << c.name;
         c.check(r.inputs);
     }
-}
-
-// ---- Opening the deck in a directory ------------------------------------------------
-
-class InDirectory : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char buffer[4096];
-        ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
-        previous_ = buffer;
-        ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-    }
-    void TearDown() override { ASSERT_EQ(::chdir(previous_.c_str()), 0); }
-
-    // The program's own deck, read as a run reads it.
-    Read readDeck() {
-        DeckReading reading = korv::readDeck(kDeckName, MissingDeck::createEmpty);
-        Read r;
-        r.inputs = reading.inputs;
-        if (reading.failure) {
-            r.error = reading.failure->number;
-            label_ = std::string(reading.failure->label);
-            unit_ = reading.failure->unitName;
-        }
-        return r;
-    }
-
-    test::TempDir dir_;
-    std::string previous_;
-    std::string label_, unit_;
-};
-
-TEST_F(InDirectory, MissingDeckIsCreatedEmptyAndEndsWithEndOfFile) {
-    Read r = readDeck();
-    EXPECT_EQ(r.error, 6501);
-    EXPECT_EQ(label_, ": READ(");
-    EXPECT_EQ(unit_, "KORVENTAPSILUM.TSK");
-    ASSERT_TRUE(test::fileExists(dir_.file("KORVENTAPSILUM.TSK")));
-    EXPECT_EQ(test::readFile(dir_.file("KORVENTAPSILUM.TSK")), "");
-}
-
-TEST_F(InDirectory, ExistingDeckIsReadUnchanged) {
-    std::string bytes = join(workedLines());
-    test::writeFile(dir_.file("KORVENTAPSILUM.TSK"), bytes);
-    ::chmod(dir_.file("KORVENTAPSILUM.TSK").c_str(), 0444);  // a read-only deck reads normally
-    Read r = readDeck();
-    EXPECT_EQ(r.error, 0);
-    expectWorkedValues(r.inputs, "read-only deck");
-    EXPECT_EQ(test::readFile(dir_.file("KORVENTAPSILUM.TSK")), bytes);
-}
-
-TEST_F(InDirectory, DeckThatIsADirectoryIsRefused) {
-    ASSERT_EQ(::mkdir(dir_.file("KORVENTAPSILUM.TSK").c_str(), 0777), 0);
-    Read r = readDeck();
-    EXPECT_EQ(r.error, 6414);
-    EXPECT_EQ(label_, ": OPEN(");
-    EXPECT_EQ(unit_, "KORVENTAPSILUM.TSK");
-}
-
-TEST_F(InDirectory, DeckBehindADanglingLinkIsNotFound) {
-    ASSERT_EQ(::symlink("missing/deck", dir_.file("KORVENTAPSILUM.TSK").c_str()), 0);
-    Read r = readDeck();
-    EXPECT_EQ(r.error, 6416);
-}
-
-// A deck read by path never ends the run: values and heading, or the report it would give.
-TEST_F(InDirectory, DeckByPathGivesItsValuesHeadingOrFailure) {
-    auto lines = workedLines();
-    lines[0] = std::string(90, 'H') + "<&\"";  // longer than the 80 bytes of a line
-    test::writeFile(dir_.file("long.tsk"), join(lines));
-    DeckReading good = korv::readDeck(dir_.file("long.tsk"), MissingDeck::refuse);
-    EXPECT_FALSE(good.failure);
-    EXPECT_EQ(good.heading, std::string(80, 'H'));
-    expectWorkedValues(good.inputs, "deck by path");
-
-    lines = workedLines();
-    test::writeFile(dir_.file("worked.tsk"), join(lines, "\n"));
-    EXPECT_EQ(korv::readDeck(dir_.file("worked.tsk"), MissingDeck::refuse).heading, lines[0]);
-    test::writeFile(dir_.file("cr.tsk"), "TITLE\rHIDDEN\n" + join(lines));
-    EXPECT_EQ(korv::readDeck(dir_.file("cr.tsk"), MissingDeck::refuse).heading, "TITLE");
-
-    // Cut short in the values: the report names the path as given.
-    const std::string cut = join(lines).substr(0, join(lines).size() - 5);
-    test::writeFile(dir_.file("cut.tsk"), cut);
-    DeckReading failed = korv::readDeck(dir_.file("cut.tsk"), MissingDeck::refuse);
-    ASSERT_TRUE(failed.failure);
-    EXPECT_EQ(formatRunTimeError(*failed.failure),
-              "\r\nrun-time error F6501: READ(" + dir_.file("cut.tsk") + ")\r\n- end of file\r\n");
-}
-
-TEST_F(InDirectory, MissingDeckByPathIsRefusedAndNotCreated) {
-    DeckReading r = korv::readDeck("absent.tsk", MissingDeck::refuse);
-    ASSERT_TRUE(r.failure);
-    EXPECT_EQ(formatRunTimeError(*r.failure),
-              "\r\nrun-time error F6416: OPEN(absent.tsk)\r\n- file or directory not found\r\n");
-    EXPECT_FALSE(test::fileExists(dir_.file("absent.tsk")));
-    // The program's own deck is created empty and fails reading, as before.
-    DeckReading created = korv::readDeck(kDeckName, MissingDeck::createEmpty);
-    ASSERT_TRUE(created.failure);
-    EXPECT_EQ(created.failure->number, 6501);
-    EXPECT_TRUE(test::fileExists(dir_.file(kDeckName)));
 }
 
 }  // namespace

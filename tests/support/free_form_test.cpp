@@ -1,7 +1,6 @@
 #include "support/free_form.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "common/test_support.h"
 
 namespace korv {
 namespace {

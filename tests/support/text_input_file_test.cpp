@@ -1,13 +1,8 @@
 #include "support/text_input_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
-
-#include "common/test_support.h"
-#include "support/posix_io.h"
 
 namespace korv {
 namespace {
@@ -60,16 +55,16 @@ TEST(TextInputFile, EndOfFileAndFailedReadAreKeptAsTheirNumber) {
     EXPECT_EQ(file.failure(), 6501);
     EXPECT_EQ(file.takeByte(), TextInputFile::kFailed);  // and stays so
     EXPECT_EQ(file.peekByte(), TextInputFile::kFailed);
-    // A descriptor open for writing only cannot be read.
-    int wfd = ::open("/dev/null", O_WRONLY);
-    DescriptorSource writeOnly(wfd);
-    TextInputFile unreadable(writeOnly, "DECK");
+    // A source that cannot be read.
+    struct Unreadable : ByteSource {
+        std::ptrdiff_t read(unsigned char*, std::size_t) override { return -1; }
+    } unreadableSource;
+    TextInputFile unreadable(unreadableSource, "DECK");
     EXPECT_EQ(unreadable.peekByte(), TextInputFile::kFailed);
     EXPECT_EQ(unreadable.failure(), 6500);
     EXPECT_EQ(unreadable.takeByte(), TextInputFile::kFailed);
     EXPECT_EQ(unreadable.failure(), 6500);  // the first failure is the one kept
     EXPECT_TRUE(unreadable.buffered().empty());
-    ::close(wfd);
 }
 
 // Records far longer than the buffer are skipped whole, across many buffer refills.

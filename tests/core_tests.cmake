@@ -1,0 +1,14 @@
+# The core's tests: standard C++ and GoogleTest alone, so that they run on every machine the
+# core is built for, WebAssembly included. Needs the target GTest::gtest_main.
+function(korv_core_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE korv_core GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+set(here ${CMAKE_CURRENT_LIST_DIR})
+korv_core_test(core_free_form_test ${here}/support/free_form_test.cpp
+               ${here}/support/text_input_file_test.cpp)
+korv_core_test(core_input_deck_test ${here}/check/input_deck_test.cpp)
+korv_core_test(core_report_layout_test ${here}/check/report_layout_test.cpp)
