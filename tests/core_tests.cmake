@@ -12,3 +12,5 @@ korv_core_test(core_free_form_test ${here}/support/free_form_test.cpp
                ${here}/support/text_input_file_test.cpp)
 korv_core_test(core_input_deck_test ${here}/check/input_deck_test.cpp)
 korv_core_test(core_report_layout_test ${here}/check/report_layout_test.cpp)
+korv_core_test(core_memory_run_test ${here}/check/memory_run_test.cpp)
+target_compile_definitions(core_memory_run_test PRIVATE KORV_SOURCE_PATH="${PROJECT_SOURCE_DIR}")

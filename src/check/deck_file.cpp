@@ -22,11 +22,7 @@ DeckReading readDeck(const std::string& path, MissingDeck missing) {
         ~Closer() { ::close(fd); }
     } closer{opened.fd};
     DescriptorSource source(opened.fd);
-    TextInputFile file(source, path);
-    if (int error = readDeckContents(file, reading.inputs, &reading.heading); error != 0) {
-        reading.failure = RunTimeError{'F', error, kLabelRead, path, std::string(ioMessage(error))};
-    }
-    return reading;
+    return readDeckFrom(source, path);
 }
 
 }  // namespace korv

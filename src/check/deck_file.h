@@ -13,13 +13,6 @@ namespace korv {
 // a reader that must not change any file fails to open it.
 enum class MissingDeck { createEmpty, refuse };
 
-// A deck read from a path: its values and first heading line, or the failure that stopped it.
-struct DeckReading {
-    DesignInputs inputs;
-    std::string heading;                  // the bytes of the first heading line, as read
-    std::optional<RunTimeError> failure;  // the run-time report; the path is its unit name
-};
-
 // Opens the deck at path, reads the ten heading lines and the eight label/value groups, and
 // closes it. Never ends the run.
 DeckReading readDeck(const std::string& path, MissingDeck missing);

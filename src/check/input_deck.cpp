@@ -60,4 +60,13 @@ int readDeckContents(TextInputFile& file, DesignInputs& in, std::string* heading
     return 0;
 }
 
+DeckReading readDeckFrom(ByteSource& source, const std::string& unitName) {
+    DeckReading reading;
+    TextInputFile file(source, unitName);
+    if (int error = readDeckContents(file, reading.inputs, &reading.heading); error != 0) {
+        reading.failure = ioError(error, kLabelRead, unitName);
+    }
+    return reading;
+}
+
 }  // namespace korv

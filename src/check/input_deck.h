@@ -1,6 +1,7 @@
 // The input deck KORVENTAPSILUM.TSK.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "check/design.h"
@@ -10,6 +11,16 @@
 namespace korv {
 
 inline constexpr const char* kDeckName = "KORVENTAPSILUM.TSK";
+
+// A deck as read: its values and first heading line, or the failure that stopped it.
+struct DeckReading {
+    DesignInputs inputs;
+    std::string heading;                  // the bytes of the first heading line, as read
+    std::optional<RunTimeError> failure;  // the run-time report; the deck's name is its unit
+};
+
+// Reads a deck from its source; unitName names it in the failure's report.
+DeckReading readDeckFrom(ByteSource& source, const std::string& unitName);
 
 // Reads the deck's lines from an open file: the part of readDeck after the opening. The first
 // heading line goes to heading when it is given. Returns 0, or the error number of the

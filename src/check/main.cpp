@@ -1,14 +1,17 @@
 // korventapsilum: checks a propeller design against cavitation by Keller's and Burrill's
 // criteria. Reads KORVENTAPSILUM.TSK, reports on the console and in KORVENTAPSILUM.SON.
 // Command-line arguments are ignored.
-#include "check/run_sequence.h"
+#include "check/program_run.h"
 #include "support/allocation_failure.h"
 
 int main() {
-    korv::ConsoleDestination console;
+    korv::DescriptorSink out(1), err(2);
+    korv::ConsoleDestination console(out);
     korv::ReportFile report;
     korv::installAllocationFailureHandler(&report, &console);
     korv::prepareProcess();
-    korv::RunOutcome outcome = korv::runCavitationCheck(console, report);
-    return korv::finishRun(outcome, &report, &console);
+    korv::ProgramPlace place;
+    korv::StandardConsoleInput input;
+    korv::RunOutcome outcome = korv::runCavitationCheck(place, console, report, input);
+    return korv::finishRun(outcome, &report, &console, err);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "support/file_sinks.h"
 #include "support/posix_io.h"
 #include "support/run_end.h"
 
@@ -31,7 +32,8 @@ void endRunOnAllocationFailure() {
     }
     // Written as it stands: building a report would itself need storage.
     (void)writeAll(STDERR_FILENO, kOutOfMemoryReport.data(), kOutOfMemoryReport.size());
-    (void)finishRun(RunOutcome{}, gReport.load(), gConsole.load());
+    DescriptorSink errors(STDERR_FILENO);
+    (void)finishRun(RunOutcome{}, gReport.load(), gConsole.load(), errors);
 #ifdef KORV_COVERAGE
     __gcov_dump();  // the coverage build only: _Exit skips the handler that writes the counts
 #endif

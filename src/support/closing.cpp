@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "support/command.h"
-#include "support/reply.h"
-
 namespace korv {
 
 namespace {
@@ -14,7 +11,7 @@ constexpr std::string_view kCrLf = "\r\n";
 }  // namespace
 
 std::optional<RunTimeError> pauseForEnter(ConsoleDestination& console, ReportFile& report,
-                                          std::string_view prompt) {
+                                          ConsoleInput& input, std::string_view prompt) {
     // The report file is completed on disk before the user is asked anything, so that an
     // interrupt at the prompt cannot leave a report cut off at a block boundary.
     if (report.isOpen()) {
@@ -33,7 +30,7 @@ std::optional<RunTimeError> pauseForEnter(ConsoleDestination& console, ReportFil
     if (console.failure()) {
         return console.failure();
     }
-    ReplyReading reading = readReply();
+    ReplyReading reading = input.readReply();
     if (reading.failure) {
         return reading.failure;
     }
@@ -42,7 +39,7 @@ std::optional<RunTimeError> pauseForEnter(ConsoleDestination& console, ReportFil
         reply.pop_back();
     }
     if (reply.size() >= 2) {
-        runCommand(reply);
+        input.runCommand(reply);
     }
     return std::nullopt;
 }

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "support/posix_io.h"
-#include "support/run_end.h"
 #include "support/run_time_error.h"
 
 namespace korv {
@@ -16,9 +14,8 @@ void ConsoleDestination::writeBytes(std::string_view bytes) {
     if (failure_) {
         return;
     }
-    int err = writeAll(fd_, bytes.data(), bytes.size());
-    if (err != 0) {
-        failure_ = ioError(writeErrorNumber(err), kLabelWrite, kConsoleUnit);
+    if (int error = sink_.write(bytes); error != 0) {
+        failure_ = ioError(error, kLabelWrite, kConsoleUnit);
     }
 }
 
@@ -53,7 +50,7 @@ void ConsoleDestination::writeRecord(std::string_view record) {
 
 void ConsoleDestination::endOpenLine() {
     if (lineOpen_) {
-        (void)writeAll(fd_, kCrLf.data(), kCrLf.size());
+        (void)sink_.write(kCrLf);
     }
 }
 

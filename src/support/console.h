@@ -4,26 +4,25 @@
 #include <optional>
 #include <string_view>
 
+#include "support/byte_sink.h"
 #include "support/record_destination.h"
 #include "support/run_time_error.h"
 
 namespace korv {
 
-// Standard output with carriage control by the first character of each record. Each record's
-// prefix and text reach standard output in one write when the record ends. A write that fails
-// is kept as the console's failure, and the console writes nothing after it: the run looks at
+// The console with carriage control by the first character of each record. Each record's
+// prefix and text reach the sink in one write when the record ends. A write that fails is kept
+// as the console's failure, and the console writes nothing after it: the run looks at
 // failure() after each thing it writes and ends there.
 class ConsoleDestination : public RecordDestination {
   public:
-    explicit ConsoleDestination(int fd = 1) : fd_(fd) {}
+    explicit ConsoleDestination(ByteSink& sink) : sink_(sink) {}
 
     void writeRecord(std::string_view record) override;
     bool lineOpen() const { return lineOpen_; }
 
     // Writes bytes to the console as they stand.
     void writeBytes(std::string_view bytes);
-
-    int fd() const { return fd_; }
 
     // The first failed write's report, if any.
     const std::optional<RunTimeError>& failure() const { return failure_; }
@@ -33,7 +32,7 @@ class ConsoleDestination : public RecordDestination {
     void endOpenLine();
 
   private:
-    int fd_;
+    ByteSink& sink_;
     bool lineOpen_ = false;
     std::optional<RunTimeError> failure_;
 };

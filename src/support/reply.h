@@ -5,15 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "support/run_time_error.h"
+#include "support/closing.h"
 
 namespace korv {
-
-// The reply line as read, or the failure that stopped the reading.
-struct ReplyReading {
-    std::string reply;
-    std::optional<RunTimeError> failure;
-};
 
 // Reads the reply line from standard input, by the rules for a terminal or for other input,
 // without removing trailing blanks. A pipe or file that is already at its end is 6501, one

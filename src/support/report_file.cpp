@@ -1,47 +1,13 @@
 #include "support/report_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <optional>
-
-#include "support/posix_io.h"
-#include "support/run_end.h"
-#include "support/run_time_error.h"
-
 namespace korv {
 
-ReportFile::~ReportFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-std::optional<RunTimeError> openReportFileInto(ReportFile& file, const std::string& path,
-                                               const std::string& inputPath) {
-    // The input is tested before the opening, which for a named pipe waits for a reader, and
-    // again on the file opened, in case the name was changed in between.
-    const std::optional<FileIdentity> input =
-        inputPath.empty() ? std::nullopt : identityOf(inputPath);
-    if (input && identityOf(path) == input) {
-        return ioError(errnum::kOpenRefused, kLabelOpen, path);
-    }
-    bool exists = nameExists(path);
-    OpenedFile opened = openWithFallback(path, !exists, FileUse::write);
-    if (opened.fd < 0) {
-        return ioError(openErrorNumber(opened.error), kLabelOpen, path);
-    }
-    if (input && identityOf(opened.fd) == input) {
-        ::close(opened.fd);
-        return ioError(errnum::kOpenRefused, kLabelOpen, path);
-    }
-    file.path_ = path;
-    file.fd_ = opened.fd;
-    file.count_ = 0;
-    file.mustEmpty_ = exists;
-    file.failure_.reset();
-    return std::nullopt;
+void ReportFile::open(ReportSink& sink, std::string path) {
+    sink_ = &sink;
+    path_ = std::move(path);
+    count_ = 0;
+    mustEmpty_ = true;
+    failure_.reset();
 }
 
 int ReportFile::emptyIfNeeded() {
@@ -49,34 +15,20 @@ int ReportFile::emptyIfNeeded() {
         return 0;
     }
     mustEmpty_ = false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        return writeErrorNumber(errno);
-    }
-    // A device (the name may be a link to /dev/null) has nothing to empty, and an empty file
-    // needs no emptying: its first block write shows whether it may be written.
-    if (!S_ISREG(st.st_mode) || st.st_size == 0) {
-        return 0;
-    }
-    if (::ftruncate(fd_, 0) != 0) {
-        // A file opened for reading only cannot be cut: that is a refused write.
-        return (errno == EINVAL || errno == EBADF) ? errnum::kWriteRefused
-                                                   : writeErrorNumber(errno);
-    }
-    return 0;
+    return sink_->empty();
 }
 
 int ReportFile::writeBlock() {
     if (count_ == 0) {
         return 0;
     }
-    int err = writeAll(fd_, block_, count_);
+    int error = sink_->write(std::string_view(block_, count_));
     count_ = 0;  // a failed block is not tried again at the end of the run
-    return err == 0 ? 0 : writeErrorNumber(err);
+    return error;
 }
 
 void ReportFile::writeRecord(std::string_view record) {
-    if (failure_) {
+    if (failure_ || sink_ == nullptr) {
         return;
     }
     if (int error = emptyIfNeeded(); error != 0) {
@@ -102,7 +54,7 @@ void ReportFile::writeRecord(std::string_view record) {
 }
 
 void ReportFile::writePending() {
-    if (failure_) {
+    if (failure_ || sink_ == nullptr) {
         return;
     }
     int error = emptyIfNeeded();
@@ -115,16 +67,14 @@ void ReportFile::writePending() {
 }
 
 int ReportFile::complete() {
-    if (fd_ < 0) {
+    if (sink_ == nullptr) {
         return 0;
     }
     int error = writeBlock();
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) {
-        error = writeErrorNumber(errno);
-    }
-    return error;
+    ReportSink* sink = sink_;
+    sink_ = nullptr;
+    int closeError = sink->close();
+    return error != 0 ? error : closeError;
 }
 
 }  // namespace korv

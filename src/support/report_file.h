@@ -1,4 +1,4 @@
-// The report-file destination and its opening.
+// The report-file destination.
 #pragma once
 
 #include <cstddef>
@@ -6,10 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "support/byte_sink.h"
 #include "support/record_destination.h"
 #include "support/run_time_error.h"
 
 namespace korv {
+
+// Where the report file's bytes go: an opened file, or memory.
+class ReportSink : public ByteSink {
+  public:
+    // Called once, before the first bytes are written: an existing file is emptied then, so
+    // that it stays as it was until the report replaces it. Returns 0 or an error number.
+    virtual int empty() = 0;
+    // Closes the file. Returns 0 or an error number.
+    virtual int close() = 0;
+};
 
 // The report file: every record whole with CR LF, through a block of 1024 bytes. A write that
 // fails is kept as the file's failure, and nothing is written after it: the run looks at
@@ -21,7 +32,9 @@ class ReportFile : public RecordDestination {
     ReportFile() = default;
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
-    ~ReportFile() override;
+
+    // Takes the opened file's sink (not owned); path names it in error reports.
+    void open(ReportSink& sink, std::string path);
 
     void writeRecord(std::string_view record) override;
 
@@ -35,29 +48,37 @@ class ReportFile : public RecordDestination {
     // of a failure (the file is closed either way).
     int complete();
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return sink_ != nullptr; }
     const std::string& path() const { return path_; }
 
   private:
-    friend std::optional<RunTimeError> openReportFileInto(ReportFile& file, const std::string& path,
-                                                          const std::string& inputPath);
     int writeBlock();  // 0 or an error number
     int emptyIfNeeded();
 
+    ReportSink* sink_ = nullptr;
     std::string path_;
-    int fd_ = -1;
     char block_[kBlockSize] = {};
     std::size_t count_ = 0;
     bool mustEmpty_ = false;
     std::optional<RunTimeError> failure_;
 };
 
-// Opens or creates the report file into the given object. An existing file is opened
-// unchanged and emptied at its first record. A name that leads to the input file inputPath
-// (a hard or symbolic link to it) is refused as an access that is not permitted (6414), so
-// that the report never overwrites its own input; an empty inputPath guards nothing. Returns
-// the failure's report, if the file could not be opened.
-std::optional<RunTimeError> openReportFileInto(ReportFile& file, const std::string& path,
-                                               const std::string& inputPath = {});
+// A report file kept in memory.
+class MemoryReportSink : public ReportSink {
+  public:
+    int write(std::string_view bytes) override {
+        bytes_.append(bytes);
+        return 0;
+    }
+    int empty() override {
+        bytes_.clear();
+        return 0;
+    }
+    int close() override { return 0; }
+    const std::string& bytes() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
 
 }  // namespace korv

@@ -86,4 +86,14 @@ RunTimeError mathError(MathFault fault) {
     return error;
 }
 
+RunTimeError ioError(int number, std::string_view label, std::string_view unitName) {
+    RunTimeError error;
+    error.letter = 'F';
+    error.number = number;
+    error.label = label;
+    error.unitName = std::string(unitName);
+    error.message = std::string(ioMessage(number));
+    return error;
+}
+
 }  // namespace korv

@@ -63,6 +63,9 @@ std::string formatRunTimeError(const RunTimeError& error);
 // The message line of an input or output failure.
 std::string_view ioMessage(int number);
 
+// The report of an input or output failure with the standard message of its number.
+RunTimeError ioError(int number, std::string_view label, std::string_view unitName);
+
 // The report of an arithmetic fault; its message ends with the fault's name.
 inline constexpr std::string_view kMathMessagePrefix = "floating-point error: ";
 RunTimeError mathError(MathFault fault);

@@ -11,6 +11,7 @@
 
 #include "common/sanitizer.h"
 #include "common/test_support.h"
+#include "support/file_sinks.h"
 #include "support/report_file.h"
 
 namespace korv {
@@ -33,8 +34,9 @@ TEST(AllocationFailure, EndsTheRunWithAReportAndCompletesTheReportFile) {
         ::dup2(err, 2);
         try {
             static ReportFile report;
+            static ReportFileSink sink;
             installAllocationFailureHandler(&report);
-            if (openReportFileInto(report, reportPath)) {
+            if (openReportFileInto(report, sink, reportPath)) {
                 ::_exit(5);
             }
             report.writeRecord("WRITTEN BEFORE THE FAILURE");

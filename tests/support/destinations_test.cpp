@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "check/program_run.h"
 #include "common/test_support.h"
 #include "support/closing.h"
 #include "support/console.h"
 #include "support/field_editing.h"
+#include "support/file_sinks.h"
 #include "support/reply.h"
 #include "support/report_file.h"
 #include "support/run_end.h"
@@ -52,7 +54,8 @@ TEST(ConsoleDestination, CarriageControlBytes) {
     };
     for (const auto& c : cases) {
         int fd = test::openBytes("");
-        ConsoleDestination console(fd);
+        DescriptorSink sink(fd);
+        ConsoleDestination console(sink);
         for (const auto& r : c.records) console.writeRecord(r);
         EXPECT_EQ(readAll(fd), c.bytes);
         EXPECT_TRUE(console.lineOpen());
@@ -65,7 +68,8 @@ TEST(ConsoleDestination, CarriageControlBytes) {
 TEST(ConsoleDestination, OneWritePerRecord) {
     int p[2];
     ASSERT_EQ(::pipe(p), 0);
-    ConsoleDestination console(p[1]);
+    DescriptorSink sink(p[1]);
+    ConsoleDestination console(sink);
     console.writeRecord(" A");
     console.writeRecord("  BB");
     char buffer[64];
@@ -88,7 +92,8 @@ class ReportFileTest : public ::testing::Test {
 
 TEST_F(ReportFileTest, RecordsWithCrLfThroughTheBlock) {
     ReportFile file;
-    ASSERT_FALSE(openReportFileInto(file, path()));
+    ReportFileSink sink;
+    ASSERT_FALSE(openReportFileInto(file, sink, path()));
     EXPECT_EQ(test::readFile(path()), "");  // the opening writes nothing
     std::string expected;
     const std::string record(98, 'r');  // 100 bytes with CR LF
@@ -111,7 +116,8 @@ TEST_F(ReportFileTest, RecordsWithCrLfThroughTheBlock) {
 TEST_F(ReportFileTest, ExistingFileIsKeptUntilTheFirstRecordThenReplaced) {
     test::writeFile(path(), std::string(5000, 'o'));
     ReportFile file;
-    ASSERT_FALSE(openReportFileInto(file, path()));
+    ReportFileSink sink;
+    ASSERT_FALSE(openReportFileInto(file, sink, path()));
     EXPECT_EQ(test::readFile(path()), std::string(5000, 'o'));
     file.writeRecord(" NEW");
     EXPECT_EQ(test::readFile(path()), "");
@@ -122,15 +128,18 @@ TEST_F(ReportFileTest, ExistingFileIsKeptUntilTheFirstRecordThenReplaced) {
 TEST_F(ReportFileTest, OpeningFailures) {
     ASSERT_EQ(::mkdir(path().c_str(), 0777), 0);
     ReportFile file;
-    EXPECT_EQ(numberOf(openReportFileInto(file, path())), 6414);
-    EXPECT_EQ(numberOf(openReportFileInto(file, dir_.file("missing/KORVENTAPSILUM.SON"))), 6416);
-    EXPECT_EQ(numberOf(openReportFileInto(file, dir_.file(std::string(300, 'n')))), 6412);
+    ReportFileSink sink;
+    EXPECT_EQ(numberOf(openReportFileInto(file, sink, path())), 6414);
+    EXPECT_EQ(numberOf(openReportFileInto(file, sink, dir_.file("missing/KORVENTAPSILUM.SON"))),
+              6416);
+    EXPECT_EQ(numberOf(openReportFileInto(file, sink, dir_.file(std::string(300, 'n')))), 6412);
 }
 
 TEST_F(ReportFileTest, FullDeviceIs6422) {
     ASSERT_EQ(::symlink("/dev/full", path().c_str()), 0);
     ReportFile file;
-    ASSERT_FALSE(openReportFileInto(file, path()));
+    ReportFileSink sink;
+    ASSERT_FALSE(openReportFileInto(file, sink, path()));
     for (int i = 0; i < 100; ++i) {
         file.writeRecord(std::string(50, 'x'));
     }
@@ -140,7 +149,8 @@ TEST_F(ReportFileTest, FullDeviceIs6422) {
 TEST_F(ReportFileTest, NullDeviceNeedsNoEmptying) {
     ASSERT_EQ(::symlink("/dev/null", path().c_str()), 0);
     ReportFile file;
-    ASSERT_FALSE(openReportFileInto(file, path()));
+    ReportFileSink sink;
+    ASSERT_FALSE(openReportFileInto(file, sink, path()));
     for (int i = 0; i < 100; ++i) {
         file.writeRecord(std::string(50, 'x'));
     }
@@ -163,7 +173,8 @@ TEST_F(ReportFileTest, ReadOnlyFileIsRefusedAtItsFirstWrite) {
             if (::chdir(dir_.path().c_str()) != 0 || !test::dropPrivileges(test::kUnprivilegedUser))
                 ::_exit(90);
             ReportFile file;
-            int number = numberOf(openReportFileInto(file, "KORVENTAPSILUM.SON"));
+            ReportFileSink sink;
+            int number = numberOf(openReportFileInto(file, sink, "KORVENTAPSILUM.SON"));
             if (number == 0) {
                 file.writeRecord(" A");
                 file.writePending();
@@ -380,17 +391,21 @@ ChildResult inChild(const std::string& input, const std::function<void()>& body)
 // whose status ends the child.
 [[noreturn]] void closeRun(ConsoleDestination& console, ReportFile& report,
                            std::string_view prompt) {
-    RunOutcome outcome{pauseForEnter(console, report, prompt)};
+    StandardConsoleInput input;
+    RunOutcome outcome{pauseForEnter(console, report, input, prompt)};
     if (!outcome.failure) {
         outcome.failure = stopRun(console);
     }
-    ::_exit(finishRun(outcome, &report, &console));
+    DescriptorSink errors(2);
+    ::_exit(finishRun(outcome, &report, &console, errors));
 }
 
 TEST(EndOfRun, PromptAndStopBytes) {
     ChildResult r = inChild("\n", [] {
-        ConsoleDestination console;
+        DescriptorSink out(1);
+        ConsoleDestination console(out);
         ReportFile report;
+        ReportFileSink reportSink;
         console.writeRecord("  LAST LINE");
         console.writeRecord(" ");
         closeRun(console, report, "BITIRMEK ICIN `ENTER`A BASIN");
@@ -412,8 +427,10 @@ TEST(EndOfRun, AReplyOfTwoCharactersRunsACommand) {
     for (const auto& c : cases) {
         ::unlink(marker.c_str());
         ChildResult r = inChild(c.reply, [] {
-            ConsoleDestination console;
+            DescriptorSink out(1);
+            ConsoleDestination console(out);
             ReportFile report;
+            ReportFileSink reportSink;
             closeRun(console, report, "P");
         });
         EXPECT_EQ(test::fileExists(marker), c.runs) << c.reply;
@@ -424,8 +441,10 @@ TEST(EndOfRun, AReplyOfTwoCharactersRunsACommand) {
 
 TEST(EndOfRun, EmptyInputAtThePromptIs6501) {
     ChildResult r = inChild("", [] {
-        ConsoleDestination console;
+        DescriptorSink out(1);
+        ConsoleDestination console(out);
         ReportFile report;
+        ReportFileSink reportSink;
         console.writeRecord(" A");
         closeRun(console, report, "P");
     });
@@ -438,18 +457,22 @@ TEST(EndOfRun, ReportFileCompletedBeforeThePromptAndAtTheEnd) {
     const std::string path = dir.file("R.SON");
     const std::string marker = dir.file("size");
     ChildResult r = inChild("stat -c %s " + path + " > " + marker + "\n", [&] {
-        ConsoleDestination console;
+        DescriptorSink out(1);
+        ConsoleDestination console(out);
         ReportFile report;
-        if (openReportFileInto(report, path)) {
+        ReportFileSink reportSink;
+        if (openReportFileInto(report, reportSink, path)) {
             ::_exit(98);
         }
         for (int i = 0; i < 30; ++i) report.writeRecord(std::string(48, 'x'));
-        RunOutcome outcome{pauseForEnter(console, report, "P")};
+        StandardConsoleInput input;
+        RunOutcome outcome{pauseForEnter(console, report, input, "P")};
         report.writeRecord(" AFTER");
         if (!outcome.failure) {
             outcome.failure = stopRun(console);
         }
-        ::_exit(finishRun(outcome, &report, &console));
+        DescriptorSink errors(2);
+        ::_exit(finishRun(outcome, &report, &console, errors));
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(test::readFile(marker), "1500\n");  // all 30 records while the prompt waited
@@ -465,16 +488,19 @@ TEST(EndOfRun, FailureWhileCompletingTheReportFile) {
     int err = test::openBytes("");
     pid_t pid = ::fork();
     if (pid == 0) {
-        int out = ::open("/dev/null", O_WRONLY);
-        ::dup2(out, 1);
+        int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
         ::dup2(err, 2);
-        ConsoleDestination console;
+        DescriptorSink out(1);
+        ConsoleDestination console(out);
         ReportFile report;
-        if (openReportFileInto(report, path)) {
+        ReportFileSink reportSink;
+        if (openReportFileInto(report, reportSink, path)) {
             ::_exit(98);
         }
         report.writeRecord(" A");
-        ::_exit(finishRun(RunOutcome{}, &report, &console));
+        DescriptorSink errors(2);
+        ::_exit(finishRun(RunOutcome{}, &report, &console, errors));
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
