@@ -2,18 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 
 namespace korv {
 namespace {
 
+// Read through the C library, which every machine's build has (WebAssembly's has no streams).
 std::string example(const std::string& name, const std::string& file) {
-    std::ifstream in(std::string(KORV_SOURCE_PATH) + "/examples/" + name + "/" + file,
-                     std::ios::binary);
-    EXPECT_TRUE(in.good()) << name << "/" << file;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const std::string path = std::string(KORV_SOURCE_PATH) + "/examples/" + name + "/" + file;
+    std::string bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
+    if (f != nullptr) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            bytes.append(buffer, n);
+        }
+        std::fclose(f);
+    }
+    return bytes;
 }
 
 // The example decks give the console and report bytes stored beside them, and the run ends
