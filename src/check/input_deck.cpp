@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "check/quantities.h"
 #include "support/free_form.h"
 #include "support/run_time_error.h"
 
@@ -38,22 +39,20 @@ int readDeckContents(TextInputFile& file, DesignInputs& in, std::string* heading
             heading->assign(line, used);
         }
     }
-    const FreeFormItem speed[] = {realItem(in.Vs)};
-    const FreeFormItem power[] = {realItem(in.Pe)};
-    const FreeFormItem fractions[] = {realItem(in.w), realItem(in.t)};
-    const FreeFormItem propeller[] = {integerItem(in.Z), realItem(in.D), realItem(in.N)};
-    const FreeFormItem immersion[] = {realItem(in.Ds)};
-    const FreeFormItem pressures[] = {realItem(in.Pa), realItem(in.Pv)};
-    const FreeFormItem water[] = {realItem(in.RHO), realItem(in.G)};
-    const FreeFormItem keller[] = {realItem(in.k)};
-    const std::span<const FreeFormItem> groups[] = {speed,     power,     fractions, propeller,
-                                                    immersion, pressures, water,     keller};
-    for (const auto& group : groups) {
+    for (int valueLine = 0; valueLine < kDeckValueLines; ++valueLine) {
         readTextLine(file, line);  // the label line
         if (file.failure() != 0) {
             return file.failure();
         }
-        if (int error = readFreeFormValues(file, group); error != 0) {
+        FreeFormItem items[kInputQuantities.size()];
+        std::size_t count = 0;
+        for (const InputQuantity& q : kInputQuantities) {
+            if (q.deckLine == valueLine) {
+                items[count++] =
+                    q.real != nullptr ? realItem(in.*q.real) : integerItem(in.*q.integer);
+            }
+        }
+        if (int error = readFreeFormValues(file, std::span(items, count)); error != 0) {
             return error;
         }
     }

@@ -1,6 +1,6 @@
 // The thirteen inputs and the eleven printed results, each named once: its symbol (the deck's
 // and the report's, and the sweep table's column), what it is, its unit as the report writes
-// it, and where the calculation keeps it.
+// it, where the calculation keeps it, and for an input the deck's value line that holds it.
 #pragma once
 
 #include <array>
@@ -22,22 +22,26 @@ struct InputQuantity {
     std::string_view unit;                // "knot"; empty for a ratio or a count
     float DesignInputs::*real;            // its member; null for the blade number
     std::int32_t DesignInputs::*integer;  // the blade number's member; null for the others
+    int deckLine;                         // which of the deck's eight value lines holds it
 };
 
+// The deck's value lines, each after a label line.
+inline constexpr int kDeckValueLines = 8;
+
 inline constexpr std::array<InputQuantity, 13> kInputQuantities = {{
-    {Input::Vs, "Vs", "Ship speed", "knot", &DesignInputs::Vs, nullptr},
-    {Input::Pe, "Pe", "Effective power", "kW", &DesignInputs::Pe, nullptr},
-    {Input::w, "w", "Wake fraction", "", &DesignInputs::w, nullptr},
-    {Input::t, "t", "Thrust-deduction fraction", "", &DesignInputs::t, nullptr},
-    {Input::Z, "Z", "Number of blades", "", nullptr, &DesignInputs::Z},
-    {Input::D, "D", "Propeller diameter", "m", &DesignInputs::D, nullptr},
-    {Input::N, "N", "Revolutions", "RPM", &DesignInputs::N, nullptr},
-    {Input::Ds, "Ds", "Shaft immersion", "m", &DesignInputs::Ds, nullptr},
-    {Input::Pa, "Pa", "Atmospheric pressure", "Pa", &DesignInputs::Pa, nullptr},
-    {Input::Pv, "Pv", "Vapour pressure", "Pa", &DesignInputs::Pv, nullptr},
-    {Input::RHO, "RHO", "Water density", "kg/m3", &DesignInputs::RHO, nullptr},
-    {Input::G, "G", "Gravity", "m/s2", &DesignInputs::G, nullptr},
-    {Input::k, "k", "Keller constant", "", &DesignInputs::k, nullptr},
+    {Input::Vs, "Vs", "Ship speed", "knot", &DesignInputs::Vs, nullptr, 0},
+    {Input::Pe, "Pe", "Effective power", "kW", &DesignInputs::Pe, nullptr, 1},
+    {Input::w, "w", "Wake fraction", "", &DesignInputs::w, nullptr, 2},
+    {Input::t, "t", "Thrust-deduction fraction", "", &DesignInputs::t, nullptr, 2},
+    {Input::Z, "Z", "Number of blades", "", nullptr, &DesignInputs::Z, 3},
+    {Input::D, "D", "Propeller diameter", "m", &DesignInputs::D, nullptr, 3},
+    {Input::N, "N", "Revolutions", "RPM", &DesignInputs::N, nullptr, 3},
+    {Input::Ds, "Ds", "Shaft immersion", "m", &DesignInputs::Ds, nullptr, 4},
+    {Input::Pa, "Pa", "Atmospheric pressure", "Pa", &DesignInputs::Pa, nullptr, 5},
+    {Input::Pv, "Pv", "Vapour pressure", "Pa", &DesignInputs::Pv, nullptr, 5},
+    {Input::RHO, "RHO", "Water density", "kg/m3", &DesignInputs::RHO, nullptr, 6},
+    {Input::G, "G", "Gravity", "m/s2", &DesignInputs::G, nullptr, 6},
+    {Input::k, "k", "Keller constant", "", &DesignInputs::k, nullptr, 7},
 }};
 
 struct ResultQuantity {
