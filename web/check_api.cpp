@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "check/input_deck.h"
 #include "check/memory_run.h"
+#include "check/quantities.h"
+#include "support/text_input_file.h"
 
 namespace {
 
@@ -22,6 +25,20 @@ struct CheckResult {
     const char* report;
     std::int32_t reportLength;
 };
+
+// The table of inputs as JSON text: [{"name","title","unit","line"}...] in deck order.
+std::string inputsJson() {
+    std::string json = "[";
+    for (const korv::InputQuantity& q : korv::kInputQuantities) {
+        if (json.size() > 1) {
+            json += ",";
+        }
+        json += "{\"name\":\"" + std::string(q.name) + "\",\"title\":\"" + std::string(q.title) +
+                "\",\"unit\":\"" + std::string(q.unit) +
+                "\",\"line\":" + std::to_string(q.deckLine) + "}";
+    }
+    return json + "]";
+}
 
 char* copyOf(const std::string& bytes) {
     char* p = static_cast<char*>(std::malloc(bytes.size() + 1));
@@ -68,5 +85,33 @@ __attribute__((export_name("korv_check_free"))) void korvCheckFree(CheckResult* 
         std::free(const_cast<char*>(result->report));
         std::free(result);
     }
+}
+
+// The inputs' table as JSON text, terminated by a zero byte; the caller frees it.
+__attribute__((export_name("korv_inputs_json"))) char* korvInputsJson() {
+    std::string json = inputsJson();
+    char* p = copyOf(json);
+    if (p != nullptr) {
+        p[json.size()] = '\0';
+    }
+    return p;
+}
+
+// Reads the deck's thirteen values, in deck order (the blade number as a whole number), into
+// values. Returns 0, or the error number that stopped the reading.
+__attribute__((export_name("korv_read_deck"))) std::int32_t korvReadDeck(const char* deck,
+                                                                         std::size_t length,
+                                                                         double* values) {
+    korv::MemorySource source(std::string_view(deck, length));
+    korv::DeckReading reading = korv::readDeckFrom(source, korv::kDeckName);
+    if (reading.failure) {
+        return reading.failure->number;
+    }
+    for (std::size_t i = 0; i < korv::kInputQuantities.size(); ++i) {
+        const korv::InputQuantity& q = korv::kInputQuantities[i];
+        values[i] = q.real != nullptr ? static_cast<double>(reading.inputs.*q.real)
+                                      : static_cast<double>(reading.inputs.*q.integer);
+    }
+    return 0;
 }
 }

@@ -6,9 +6,12 @@
 //   const run = k.check(deckBytes);  // Uint8Array: the bytes of a KORVENTAPSILUM.TSK
 //   // run.status: 0 or 1; run.stdout, run.stderr: Uint8Array;
 //   // run.report: Uint8Array, or null when no report file is created
+//   k.inputs             // the thirteen inputs in deck order: {name, title, unit, line}
+//   k.readDeck(deckBytes) // {values: {Vs: 15, ...}} or {error: 6501}
 //
 // check gives what a whole run of korventapsilum gives in a directory holding only that deck,
-// answered with an empty line at the closing prompt.
+// answered with an empty line at the closing prompt. readDeck reads the values as the program
+// does; line is the deck's value line (0 to 7) that holds the input.
 
 const wasmUrl = new URL('./korventapsilum.wasm', import.meta.url);
 
@@ -64,11 +67,7 @@ export async function load() {
 
   function check(deckBytes) {
     const deck = deckBytes instanceof Uint8Array ? deckBytes : new Uint8Array(deckBytes);
-    const at = core.korv_alloc(deck.length);
-    if (at === 0) {
-      throw new Error('korventapsilum: out of memory');
-    }
-    new Uint8Array(memory.buffer, at, deck.length).set(deck);
+    const at = copyIn(deck);
     const result = core.korv_check(at, deck.length);
     core.korv_free(at);
     if (result === 0) {
@@ -88,5 +87,34 @@ export async function load() {
     return run;
   }
 
-  return { check };
+  function copyIn(bytes) {
+    const at = core.korv_alloc(bytes.length);
+    if (at === 0) {
+      throw new Error('korventapsilum: out of memory');
+    }
+    new Uint8Array(memory.buffer, at, bytes.length).set(bytes);
+    return at;
+  }
+
+  const inputsAt = core.korv_inputs_json();
+  const inputsEnd = new Uint8Array(memory.buffer).indexOf(0, inputsAt);
+  const inputs = JSON.parse(new TextDecoder().decode(bytesAt(inputsAt, inputsEnd - inputsAt)));
+  core.korv_free(inputsAt);
+
+  function readDeck(deckBytes) {
+    const deck = deckBytes instanceof Uint8Array ? deckBytes : new Uint8Array(deckBytes);
+    const at = copyIn(deck);
+    const valuesAt = core.korv_alloc(8 * inputs.length);
+    const error = core.korv_read_deck(at, deck.length, valuesAt);
+    const view = new DataView(memory.buffer);
+    const values = {};
+    inputs.forEach((input, i) => {
+      values[input.name] = view.getFloat64(valuesAt + 8 * i, true);
+    });
+    core.korv_free(valuesAt);
+    core.korv_free(at);
+    return error === 0 ? { values } : { error };
+  }
+
+  return { check, inputs, readDeck };
 }

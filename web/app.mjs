@@ -1,0 +1,154 @@
+// The page: the deck in a text area and in a form of the thirteen inputs, the report computed
+// by the WebAssembly core after every edit, and the downloads.
+import { load } from './korventapsilum.mjs';
+
+const k = await load();
+const deckText = document.getElementById('deck-text');
+const fields = document.getElementById('inputs');
+const report = document.getElementById('report');
+const status = document.getElementById('status');
+const downloadReport = document.getElementById('download-report');
+const decoder = new TextDecoder();
+const encoder = new TextEncoder();
+
+let lineEnd = '\r\n'; // the deck's own line ends, kept for its download
+let lastRun = null;
+
+function deckBytes() {
+  return encoder.encode(deckText.value.replace(/\r?\n/g, lineEnd));
+}
+
+// The shortest decimal text that reads back to the same single-precision value.
+function shortest(value, whole) {
+  if (whole) return String(value);
+  for (let places = 1; places <= 9; ++places) {
+    const text = value.toPrecision(places);
+    if (Math.fround(Number(text)) === Math.fround(value)) {
+      return text.replace('e', 'E');
+    }
+  }
+  return String(value).replace('e', 'E');
+}
+
+const inputFields = new Map();
+for (const input of k.inputs) {
+  const row = document.createElement('div');
+  row.className = 'input-row';
+  const label = document.createElement('label');
+  label.htmlFor = `in-${input.name}`;
+  label.textContent = `${input.name}: ${input.title}${input.unit ? ` (${input.unit})` : ''}`;
+  const field = document.createElement('input');
+  field.id = `in-${input.name}`;
+  field.type = 'text';
+  field.inputMode = input.name === 'Z' ? 'numeric' : 'decimal';
+  field.autocomplete = 'off';
+  field.spellcheck = false;
+  field.addEventListener('input', writeDeckFromForm);
+  row.append(label, field);
+  fields.append(row);
+  inputFields.set(input.name, field);
+}
+
+// A label line for a deck line written from the form: its inputs' symbols and units.
+function labelFor(line) {
+  return k.inputs
+    .filter((input) => input.line === line)
+    .map((input) => `${input.title.toUpperCase()} ${input.name}${input.unit ? ` (${input.unit.toUpperCase()})` : ''}`)
+    .join(', ');
+}
+
+// Writes the deck in the standard layout from the form: the heading lines and the label lines
+// of the deck as it stands are kept, each value line is the form's values for that line.
+function writeDeckFromForm() {
+  const lines = deckText.value.split(/\r?\n/);
+  const out = [];
+  for (let i = 0; i < 10; ++i) out.push(lines[i] ?? '');
+  for (let line = 0; line < 8; ++line) {
+    const label = lines[10 + 2 * line];
+    out.push(label !== undefined && label.trim() !== '' ? label : labelFor(line));
+    out.push(k.inputs.filter((input) => input.line === line)
+      .map((input) => inputFields.get(input.name).value.trim() || '0').join('  '));
+  }
+  deckText.value = `${out.join('\n')}\n`;
+  compute();
+}
+
+// Shows in the form the values the deck holds, except in a field being typed in.
+function formFromDeck() {
+  const read = k.readDeck(deckBytes());
+  if (!read.values) return;
+  for (const input of k.inputs) {
+    const field = inputFields.get(input.name);
+    if (field !== document.activeElement) {
+      field.value = shortest(read.values[input.name], input.name === 'Z');
+    }
+  }
+}
+
+function text(bytes) {
+  return decoder.decode(bytes).replace(/\r\n/g, '\n');
+}
+
+function compute() {
+  const started = performance.now();
+  lastRun = k.check(deckBytes());
+  const failed = lastRun.status !== 0;
+  // A failed run shows what the program prints before the error, then the error as it writes
+  // it on standard error; a complete one shows the report file.
+  report.textContent = failed ? text(lastRun.stdout) + text(lastRun.stderr) : text(lastRun.report);
+  report.classList.toggle('failed', failed);
+  status.textContent = failed
+    ? 'The run ends with a run-time error (exit status 1).'
+    : 'Complete: the report file KORVENTAPSILUM.SON as the program writes it.';
+  status.classList.toggle('failed', failed);
+  downloadReport.disabled = lastRun.report === null;
+  document.body.dataset.computeMs = String(performance.now() - started);
+}
+
+function save(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function openDeck(bytes) {
+  lineEnd = bytes.includes(13) ? '\r\n' : '\n';
+  deckText.value = decoder.decode(bytes).replace(/\r\n/g, '\n');
+  compute();
+  formFromDeck();
+}
+
+deckText.addEventListener('input', () => {
+  compute();
+  formFromDeck();
+});
+document.getElementById('deck-file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  if (file) openDeck(new Uint8Array(await file.arrayBuffer()));
+});
+deckText.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  deckText.classList.add('dragging');
+});
+deckText.addEventListener('dragleave', () => deckText.classList.remove('dragging'));
+deckText.addEventListener('drop', async (event) => {
+  event.preventDefault();
+  deckText.classList.remove('dragging');
+  const file = event.dataTransfer.files[0];
+  if (file) openDeck(new Uint8Array(await file.arrayBuffer()));
+});
+document.getElementById('download-deck').addEventListener('click', () => {
+  save(deckBytes(), 'KORVENTAPSILUM.TSK');
+});
+downloadReport.addEventListener('click', () => {
+  if (lastRun && lastRun.report !== null) save(lastRun.report, 'KORVENTAPSILUM.SON');
+});
+
+const example = await fetch(new URL('./example.tsk', import.meta.url));
+openDeck(new Uint8Array(await example.arrayBuffer()));
+document.body.dataset.ready = 'true';
