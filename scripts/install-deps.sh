@@ -32,6 +32,7 @@ everything=(
   clang-19 lld-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
   libclang-rt-19-dev-wasm32 # the core as WebAssembly (it runs under the machine's Node 20)
   googletest                # GoogleTest's sources, built for WebAssembly by its preset
+  chromium                  # the web page's browser test drives Debian's Chromium
 )
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
@@ -59,4 +60,13 @@ fi
 if [ "${1:-}" = "" ] && ! node --version 2>/dev/null | grep -qE '^v(2[0-9]|[3-9][0-9])\.'; then
   echo "the WebAssembly checks need Node.js 20 or later as 'node' (the machine's own)" >&2
   exit 1
+fi
+# The browser test's Node packages, exactly as web/package-lock.json records them.
+if [ "${1:-}" = "" ]; then
+  here="$(cd "$(dirname "$0")/.." && pwd)"
+  # node_modules/.installed-lock is the lock file they were last installed from.
+  if ! cmp -s "$here/web/package-lock.json" "$here/web/node_modules/.installed-lock" 2>/dev/null; then
+    (cd "$here/web" && npm ci --no-audit --no-fund --loglevel=error &&
+      cp package-lock.json node_modules/.installed-lock)
+  fi
 fi

@@ -22,9 +22,9 @@ function deckBytes() {
 function shortest(value, whole) {
   if (whole) return String(value);
   for (let places = 1; places <= 9; ++places) {
-    const text = value.toPrecision(places);
-    if (Math.fround(Number(text)) === Math.fround(value)) {
-      return text.replace('e', 'E');
+    const number = Number(value.toPrecision(places));
+    if (Math.fround(number) === Math.fround(value)) {
+      return String(number).replace('e', 'E');  // plain digits where JavaScript writes them so
     }
   }
   return String(value).replace('e', 'E');
