@@ -172,6 +172,10 @@ int run(int argc, char** argv) {
     settings.keepChart = chart;
     settings.progress = ::isatty(STDERR_FILENO) == 1;
     SweepOutcome outcome = runSweep(settings, table, errors);
+    if (!outcome.refused.empty()) {
+        say(outcome.refused);
+        return 1;
+    }
     if (outcome.writeFailed) {
         return writeFailure(tableName, table.error());
     }

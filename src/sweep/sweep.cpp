@@ -7,7 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "check/input_deck.h"
@@ -82,14 +84,21 @@ class Progress {
 // order but only a window ahead of the writer, so memory stays bounded whatever the grid.
 class ChunkPipeline {
   public:
-    ChunkPipeline(const DeckJob& job, unsigned jobs)
+    ChunkPipeline(const DeckJob& job, unsigned jobs, const ThreadStarter& startThread)
         : job_(job),
           chunks_((job.grid->size() + kChunkPoints - 1) / kChunkPoints),
           window_(2 * static_cast<std::uint64_t>(jobs) + 2),
           slots_(window_) {
         unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(jobs, chunks_));
         for (unsigned i = 0; i < workers; ++i) {
-            threads_.emplace_back([this] { work(); });
+            try {
+                threads_.push_back(startThread([this] { work(); }));
+            } catch (const std::system_error& e) {
+                // The workers already running are stopped and joined by the destructor.
+                refused_ =
+                    std::string("cannot start a worker thread: ") + std::strerror(e.code().value());
+                break;
+            }
         }
     }
 
@@ -103,6 +112,12 @@ class ChunkPipeline {
             t.join();
         }
     }
+
+    ChunkPipeline(const ChunkPipeline&) = delete;
+    ChunkPipeline& operator=(const ChunkPipeline&) = delete;
+
+    // Why not every worker could be started, or empty.
+    const std::string& refused() const { return refused_; }
 
     std::uint64_t chunks() const { return chunks_; }
 
@@ -166,6 +181,7 @@ class ChunkPipeline {
     std::uint64_t next_ = 0;         // the next chunk a worker takes
     std::uint64_t written_ = 0;      // chunks handed to the writer
     bool stop_ = false;
+    std::string refused_;
     std::vector<std::thread> threads_;  // last: started once everything above exists
 };
 
@@ -262,7 +278,12 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
         job.deckField = csvField(path) + ",";
         job.fields = settings.fields;
         job.keepChart = settings.keepChart;
-        ChunkPipeline pipeline(job, settings.jobs);
+        ChunkPipeline pipeline(job, settings.jobs, settings.startThread);
+        if (!pipeline.refused().empty()) {
+            progress.clear();
+            outcome.refused = pipeline.refused();
+            return outcome;
+        }
         for (std::uint64_t c = 0; c < pipeline.chunks(); ++c) {
             pipeline.take(c, text, points);
             if (!table.write(text)) {

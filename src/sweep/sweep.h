@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "check/design.h"
@@ -49,6 +51,10 @@ struct DeckJob {
 void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, std::string& text,
                   std::vector<ChartPoint>* points);
 
+// Starts one worker thread running work. Throws std::system_error when the system refuses the
+// thread, as std::thread's constructor does.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 struct SweepSettings {
     const Grid* grid = nullptr;
     std::vector<std::string> decks;
@@ -56,11 +62,15 @@ struct SweepSettings {
     unsigned jobs = 1;
     bool keepChart = false;
     bool progress = false;  // show the progress line on standard error
+    ThreadStarter startThread = [](std::function<void()> work) {
+        return std::thread(std::move(work));
+    };
 };
 
 struct SweepOutcome {
     bool deckFailed = false;   // a deck could not be read (its report went to errors)
     bool writeFailed = false;  // the table could not be written; the sweep stopped there
+    std::string refused;       // why a worker thread could not be started; the sweep stopped
     std::vector<ChartPoint> chart;
     std::string title;                     // the first deck read's first heading line
     std::vector<std::string> curveLabels;  // the second varied input's values as written

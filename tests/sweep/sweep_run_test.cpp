@@ -425,6 +425,22 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
     }
 }
 
+// Too little address space for every worker's stack: the threads the system refuses end the
+// sweep with a message and status 1, never an abort.
+TEST(SweepRun, RefusedWorkerThreadsEndWithAMessage) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::RunOptions limited;
+    limited.addressSpaceLimit = 200000ull * 1024;
+    test::ProgramResult r =
+        sweep(dir.path(), {"--vary", "N=0:999999:1", "--jobs", "30", "--csv", "t.csv"}, limited);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "korventapsilum-sweep: cannot start a worker thread: Resource temporarily "
+              "unavailable\n");
+}
+
 // The chart through the program: --svg writes it beside an unchanged table, the deck's
 // heading escaped in its title, the same bytes for every number of workers.
 TEST(SweepRun, ChartFileBesideTheTable) {

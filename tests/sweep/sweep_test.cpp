@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -226,6 +227,36 @@ TEST(Workers, TableIsTheSameForEveryNumberOfWorkers) {
         } else {
             EXPECT_TRUE(table.text == first) << jobs << " workers";
         }
+    }
+}
+
+// A worker thread the system refuses after others have started: those are stopped and joined
+// (an unjoined one would abort the process), and the outcome says why, whichever start fails.
+TEST(Workers, ARefusedThreadStopsTheSweepWithItsReason) {
+    std::vector<Axis> axes{Axis::parse("N=0:99999:1")};
+    Grid grid(std::move(axes));
+    test::TempDir dir;
+    test::writeFile(dir.file("a.tsk"),
+                    test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK"));
+    for (int refusedStart : {1, 2, 4}) {
+        SCOPED_TRACE(refusedStart);
+        int started = 0;
+        SweepSettings settings;
+        settings.grid = &grid;
+        settings.decks = {dir.file("a.tsk")};
+        settings.jobs = 4;
+        settings.startThread = [&](std::function<void()> work) {
+            if (++started == refusedStart) {
+                throw std::system_error(EAGAIN, std::generic_category(), "thread");
+            }
+            return std::thread(std::move(work));
+        };
+        StringSink table, errors;
+        SweepOutcome outcome = runSweep(settings, table, errors);
+        EXPECT_EQ(outcome.refused,
+                  "cannot start a worker thread: Resource temporarily unavailable");
+        EXPECT_EQ(table.text, kHeader);
+        EXPECT_EQ(errors.text, "");
     }
 }
 
