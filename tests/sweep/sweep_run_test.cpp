@@ -21,6 +21,7 @@
 #include "check/design.h"
 #include "check/report_layout.h"
 #include "common/test_support.h"
+#include "support/allocation_failure.h"
 #include "support/field_editing.h"
 #include "support/value_conversion.h"
 
@@ -436,9 +437,13 @@ TEST(SweepRun, RefusedWorkerThreadsEndWithAMessage) {
         sweep(dir.path(), {"--vary", "N=0:999999:1", "--jobs", "30", "--csv", "t.csv"}, limited);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "korventapsilum-sweep: cannot start a worker thread: Resource temporarily "
-              "unavailable\n");
+    // Which comes first, a refused stack or a refused allocation in a started worker, depends on
+    // the timing; both are reported.
+    EXPECT_TRUE(r.err ==
+                    "korventapsilum-sweep: cannot start a worker thread: Resource temporarily "
+                    "unavailable\n" ||
+                r.err == kOutOfMemoryReport)
+        << r.err;
 }
 
 // The chart through the program: --svg writes it beside an unchanged table, the deck's
