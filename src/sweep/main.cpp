@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/input_deck.h"
+#include "check/run_sequence.h"
 #include "support/allocation_failure.h"
 #include "support/arithmetic.h"
 #include "sweep/chart.h"
@@ -70,7 +71,8 @@ const std::string* deckAt(const std::string& path, const std::vector<std::string
     return nullptr;
 }
 
-int run(int argc, char** argv) {
+// standardOutput is the descriptor of standard output, or -1 when it was closed at start.
+int run(int argc, char** argv, int standardOutput) {
     CLI::App app{
         "Runs the propeller cavitation check over ranges of the inputs and over many "
         "decks; writes the CSV table and the design chart as SVG.",
@@ -102,7 +104,7 @@ int run(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("DECK", decks, "Deck files (default KORVENTAPSILUM.TSK)")->type_name("DECK");
     app.set_version_flag("--version", kVersion);
-    FileSink out(STDOUT_FILENO);
+    FileSink out(standardOutput);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -154,7 +156,7 @@ int run(int argc, char** argv) {
     }
 
     std::string tableName = "standard output";
-    int tableFd = STDOUT_FILENO;
+    int tableFd = standardOutput;
     if (!csvPath.empty()) {
         tableName = csvPath;
         tableFd = openForWriting(csvPath);
@@ -179,7 +181,7 @@ int run(int argc, char** argv) {
     if (outcome.writeFailed) {
         return writeFailure(tableName, table.error());
     }
-    if (tableFd != STDOUT_FILENO && ::close(tableFd) != 0) {
+    if (!csvPath.empty() && ::close(tableFd) != 0) {
         return writeFailure(tableName, errno);
     }
 
@@ -211,12 +213,15 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe becomes a failed write with its message, not a silent death.
-    ::signal(SIGPIPE, SIG_IGN);
-    korv::installAllocationFailureHandler();
-    korv::setUpArithmetic();
+    // A table for a closed standard output fails as a write (EBADF), as it always has, rather
+    // than vanishing into the null device that takes the descriptor's place below.
+    int standardOutput = ::fcntl(STDOUT_FILENO, F_GETFD) < 0 ? -1 : STDOUT_FILENO;
+    // As the main program starts: closed standard descriptors become the null device, so that
+    // no file the sweep opens takes their place; a closed pipe or a file-size limit becomes a
+    // failed write with its message, not a silent death; a failed allocation is reported.
+    korv::prepareProcess();
     try {
-        return run(argc, argv);
+        return run(argc, argv, standardOutput);
     } catch (const std::exception& e) {
         // A resource the system refused (a worker thread that could not be started, say).
         say(e.what());

@@ -362,8 +362,9 @@ TEST(SweepRun, FailedWritesExitOneWithAMessage) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-// The robustness runs of the check, where they apply to the sweep: standard output closed, a
-// table or chart file that may not be written, a deck that is a directory. Each ends with a
+// The robustness runs of the check, where they apply to the sweep: standard output or error
+// closed, a table or chart file that may not be written, a file-size limit, a deck that is a
+// directory. Each ends with a
 // clear message and its status, and the deck is never touched.
 TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
     struct Case {
@@ -373,6 +374,7 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
         std::function<void(const test::TempDir&)> prepare;
         int status;
         std::string err;  // the whole of standard error
+        std::function<void(const test::TempDir&)> verify = nullptr;
     };
     auto readOnly = [](const std::string& name) {
         return [name](const test::TempDir& d) {
@@ -382,6 +384,10 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
     };
     test::RunOptions closed;
     closed.stdoutClosed = true;
+    test::RunOptions errClosed;
+    errClosed.stderrClosed = true;
+    test::RunOptions smallFiles;
+    smallFiles.fileSizeLimit = 1024;
     test::RunOptions unprivileged;
     if (::geteuid() == 0) {
         unprivileged.runAs = test::kUnprivilegedUser;  // root may write anything
@@ -411,6 +417,24 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
          [](const test::TempDir& d) { ::mkdir(d.file("deckdir").c_str(), 0755); },
          1,
          "\r\nrun-time error F6414: OPEN(deckdir)\r\n- access to the file refused\r\n"},
+        {"standard error closed: a deck's report never lands in the table",
+         {"--vary", "D=4,5", "missing.tsk", "KORVENTAPSILUM.TSK", "--csv", "t.csv"},
+         errClosed,
+         nullptr,
+         1,
+         "",
+         [](const test::TempDir& d) {
+             std::vector<std::string> rows = splitLines(test::readFile(d.file("t.csv")));
+             ASSERT_EQ(rows.size(), 3u);
+             EXPECT_EQ(rows[1].rfind("KORVENTAPSILUM.TSK,15,5000,0.25,0.18,4,4,", 0), 0u);
+             EXPECT_EQ(rows[2].rfind("KORVENTAPSILUM.TSK,15,5000,0.25,0.18,4,5,", 0), 0u);
+         }},
+        {"table beyond the file-size limit",
+         {"--vary", "N=1:10000:1", "--csv", "big.csv"},
+         smallFiles,
+         nullptr,
+         1,
+         "korventapsilum-sweep: cannot write big.csv: File too large\n"},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -423,6 +447,10 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")), deck) << c.name;
+        if (c.verify) {
+            SCOPED_TRACE(c.name);
+            c.verify(dir);
+        }
     }
 }
 
