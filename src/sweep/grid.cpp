@@ -29,8 +29,11 @@ struct Decimal {
     int exponent = 0;
 };
 
+// A message quotes at most this much of a text it was given.
+constexpr std::size_t kShownCharacters = 60;
+
 [[noreturn]] void fail(std::string_view option, const std::string& what) {
-    throw GridError{"--vary " + std::string(option) + ": " + what};
+    throw GridError{"--vary " + shownText(option) + ": " + what};
 }
 
 bool isDigit(char c) {
@@ -153,6 +156,34 @@ int convert(Input input, std::string_view text, InputValue& value) {
 }
 
 }  // namespace
+
+std::string escapedControls(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string shownText(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte that is not a UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 &&
+            ++characters > kShownCharacters) {
+            return escapedControls(text.substr(0, i)) + "...";
+        }
+    }
+    return escapedControls(text);
+}
 
 ArithmeticScope::ArithmeticScope() {
     std::fegetenv(&saved_);
@@ -278,7 +309,7 @@ Axis Axis::parse(std::string_view option) {
     std::string_view values = option.substr(equals + 1);
     std::optional<Input> input = inputByName(name);
     if (!input) {
-        fail(option, "unknown input name '" + std::string(name) +
+        fail(option, "unknown input name '" + shownText(name) +
                          "' (one of Vs Pe w t Z D N Ds Pa Pv RHO G k)");
     }
     Axis axis;
@@ -287,7 +318,7 @@ Axis Axis::parse(std::string_view option) {
         InputValue v;
         int error = convert(axis.input_, text, v);
         if (error != 0) {
-            fail(option, "the value '" + text + "' is refused by the deck rules (" +
+            fail(option, "the value '" + shownText(text) + "' is refused by the deck rules (" +
                              std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
         }
         return v;
@@ -327,7 +358,7 @@ Axis Axis::parse(std::string_view option) {
     for (int p = 0; p < 3; ++p) {
         std::optional<Decimal> parsed = parseDecimal(parts[p]);
         if (!parsed) {
-            fail(option, std::string(names[p]) + " '" + std::string(parts[p]) +
+            fail(option, std::string(names[p]) + " '" + shownText(parts[p]) +
                              "' is not a plain decimal of at most 36 digits");
         }
         d[p] = *parsed;
@@ -335,10 +366,16 @@ Axis Axis::parse(std::string_view option) {
     if (d[2].mantissa <= 0) {
         fail(option, "STEP must be greater than 0");
     }
-    int scale = std::min({d[0].exponent, d[1].exponent, d[2].exponent});
+    // A zero has no exponent of its own: it fits any scale (STEP is never zero).
+    int scale = d[2].exponent;
+    for (int p = 0; p < 2; ++p) {
+        if (d[p].mantissa != 0) {
+            scale = std::min(scale, d[p].exponent);
+        }
+    }
     int128 m[3];
     for (int p = 0; p < 3; ++p) {
-        int shift = d[p].exponent - scale;
+        int shift = d[p].mantissa == 0 ? 0 : d[p].exponent - scale;
         int128 magnitude = d[p].mantissa < 0 ? -d[p].mantissa : d[p].mantissa;
         int128 limit = kMantissaLimit;
         for (int s = 0; s < shift; ++s) {

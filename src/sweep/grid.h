@@ -72,6 +72,11 @@ class Axis {
     int scale_ = 0;
 };
 
+// A text the user gave, as a message shows it: control bytes as \xNN.
+std::string escapedControls(std::string_view text);
+// At most the first 60 characters of such a text, escaped, with "..." after a cut.
+std::string shownText(std::string_view text);
+
 // A usage error in the grid: the one-line message names what is wrong.
 struct GridError {
     std::string message;

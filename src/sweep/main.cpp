@@ -14,10 +14,9 @@
 
 #include "check/input_deck.h"
 #include "check/run_sequence.h"
-#include "support/allocation_failure.h"
-#include "support/arithmetic.h"
 #include "sweep/chart.h"
 #include "sweep/grid.h"
+#include "sweep/output_file.h"
 #include "sweep/sweep.h"
 
 namespace {
@@ -28,6 +27,9 @@ constexpr const char* kProgram = "korventapsilum-sweep";
 constexpr const char* kVersion = "korventapsilum-sweep " KORV_VERSION;
 constexpr std::uint64_t kMostChartPoints = 100000;
 constexpr int kUsage = 2;
+constexpr int kMostJobs = 1024;
+// A message of the command-line reader quotes what it was given; beyond this it is cut.
+constexpr std::size_t kLongestParseMessage = 200;
 
 // Messages of the sweep itself, one line each; a failure to write them changes nothing.
 void say(const std::string& line) {
@@ -36,13 +38,13 @@ void say(const std::string& line) {
     (void)err.write(bytes);
 }
 
-int usageError(std::string message) {
-    for (char& c : message) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
+int usageError(const std::string& message) {
+    std::string line;
+    for (char c : message) {
+        line +=
+            c == '\n' || c == '\r' ? std::string(" ") : escapedControls(std::string_view(&c, 1));
     }
-    say(message + " (see --help)");
+    say(line + " (see --help)");
     return kUsage;
 }
 
@@ -51,24 +53,81 @@ int writeFailure(const std::string& name, int error) {
     return 1;
 }
 
-int openForWriting(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
+// The temporary files being written, removed when the sweep is interrupted so that only whole
+// files remain; the handler reads only these fixed arrays.
+struct Interruptible {
+    char names[2][4096];
+    bool clearLine;
+};
+Interruptible interruptible{};
 
-// The deck among the decks that names the same file as path, if any: a table or chart written
-// over a deck would destroy the input it is computed from.
-const std::string* deckAt(const std::string& path, const std::vector<std::string>& decks) {
-    struct stat out {};
-    if (path.empty() || ::stat(path.c_str(), &out) != 0) {
-        return nullptr;
-    }
-    for (const std::string& deck : decks) {
-        struct stat in {};
-        if (::stat(deck.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-            return &deck;
+void onInterrupt(int signal) {
+    for (const char* name : interruptible.names) {
+        if (name[0] != '\0') {
+            (void)::unlink(name);
         }
     }
-    return nullptr;
+    if (interruptible.clearLine) {
+        static const char blank[] =
+            "\r                                                          \r";
+        (void)!::write(STDERR_FILENO, blank, sizeof blank - 1);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void noteTemporary(int slot, const std::string& name) {
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &old);
+    std::size_t n = std::min(name.size(), sizeof interruptible.names[slot] - 1);
+    std::memcpy(interruptible.names[slot], name.data(), n);
+    interruptible.names[slot][n] = '\0';
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void catchInterrupts(bool clearLine) {
+    interruptible.clearLine = clearLine;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        struct sigaction old {};
+        // A signal ignored when the sweep was started (nohup, a background job) stays ignored.
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+}
+
+// Writes a whole file: the bytes of write go to path (via a temporary file where that can be
+// done); 0 or the exit status after the message.
+template <typename Write>
+int writeFile(const std::string& path, int slot, Write write) {
+    OutputFile file;
+    if (int error = file.open(path); error != 0) {
+        return writeFailure(path, error);
+    }
+    noteTemporary(slot, file.temporaryName());
+    FileSink sink(file.fd());
+    int status = write(sink);
+    if (status == 0) {
+        if (int error = file.commit(); error != 0) {
+            status = writeFailure(path, error);
+        }
+    }
+    noteTemporary(slot, "");
+    return status;
+}
+
+// N of --jobs: decimal digits only (no sign, no octal or hexadecimal), 1 to 1024.
+std::optional<int> parseJobs(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    int n = std::stoi(text);
+    return n >= 1 && n <= kMostJobs ? std::optional<int>(n) : std::nullopt;
 }
 
 // standardOutput is the descriptor of standard output, or -1 when it was closed at start.
@@ -83,7 +142,7 @@ int run(int argc, char** argv, int standardOutput) {
     std::string csvPath;
     std::string svgPath;
     unsigned cores = std::thread::hardware_concurrency();
-    int jobs = cores == 0 ? 1 : static_cast<int>(cores);
+    std::string jobsText = std::to_string(cores == 0 ? 1 : std::min<unsigned>(cores, kMostJobs));
     app.add_option("--vary", varies,
                    "Replaces the deck's value of an input (Vs Pe w t Z D N Ds Pa Pv RHO G k) by "
                    "the points FROM + i*STEP up to TO, or by the values listed; repeatable, the "
@@ -94,27 +153,54 @@ int run(int argc, char** argv, int standardOutput) {
                    "Results as exact shortest values, or as the report's field texts")
         ->check(CLI::IsMember({"exact", "report"}))
         ->capture_default_str();
-    app.add_option("--csv", csvPath, "Writes the table to FILE instead of standard output")
-        ->type_name("FILE");
-    app.add_option("--svg", svgPath,
-                   "Draws the design chart of P/D and Ae/Ao over the first varied input into FILE")
-        ->type_name("FILE");
-    app.add_option("--jobs", jobs, "Worker threads; the output is the same for every number")
-        ->check(CLI::Range(1, 1024))
+    CLI::Option* csvOption =
+        app.add_option("--csv", csvPath, "Writes the table to FILE instead of standard output")
+            ->type_name("FILE");
+    CLI::Option* svgOption =
+        app.add_option("--svg", svgPath,
+                       "Draws the design chart of P/D and Ae/Ao over the first varied input into "
+                       "FILE")
+            ->type_name("FILE");
+    app.add_option("--jobs", jobsText,
+                   "Worker threads, 1 to 1024; the output is the same for every number")
+        ->type_name("N")
         ->capture_default_str();
     app.add_option("DECK", decks, "Deck files (default KORVENTAPSILUM.TSK)")->type_name("DECK");
-    app.set_version_flag("--version", kVersion);
+    // Help and version are ordinary flags, acted on only once the whole command line was
+    // found good: an unknown option is a usage error whatever else is given.
+    app.set_help_flag();
+    bool help = false;
+    app.add_flag("-h,--help", help, "Print this help message and exit");
+    bool version = false;
+    app.add_flag("--version", version, "Display program version information and exit");
     FileSink out(standardOutput);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        if (message.size() > kLongestParseMessage) {
+            message = message.substr(0, kLongestParseMessage) + "...";
+        }
+        return usageError(message);
+    }
+    if (help) {
         return out.write(app.help()) ? 0 : writeFailure("standard output", out.error());
-    } catch (const CLI::CallForVersion&) {
+    }
+    if (version) {
         return out.write(std::string(kVersion) + "\n")
                    ? 0
                    : writeFailure("standard output", out.error());
-    } catch (const CLI::ParseError& e) {
-        return usageError(e.what());
+    }
+    std::optional<int> jobs = parseJobs(jobsText);
+    if (!jobs) {
+        return usageError("--jobs " + shownText(jobsText) +
+                          ": N is a decimal whole number from 1 to 1024");
+    }
+    if (csvOption->count() > 0 && csvPath.empty()) {
+        return usageError("--csv: the file name is empty");
+    }
+    if (svgOption->count() > 0 && svgPath.empty()) {
+        return usageError("--svg: the file name is empty");
     }
     if (decks.empty()) {
         decks.push_back(korv::kDeckName);
@@ -147,42 +233,70 @@ int run(int argc, char** argv, int standardOutput) {
         }
     }
 
+    // The names are compared before anything is created: a table or chart written over a
+    // deck would destroy the input it is computed from, and one over the other would lose it.
+    std::vector<NamedFile> deckFiles;
+    for (const std::string& deck : decks) {
+        deckFiles.push_back(namedFile(deck));
+    }
+    auto deckAt = [&](const NamedFile& file) -> const std::string* {
+        for (std::size_t d = 0; d < decks.size(); ++d) {
+            if (sameFile(file, deckFiles[d])) {
+                return &decks[d];
+            }
+        }
+        return nullptr;
+    };
     for (const auto& [option, path] :
          {std::pair{"--csv", &csvPath}, std::pair{"--svg", &svgPath}}) {
-        if (const std::string* deck = deckAt(*path, decks)) {
-            return usageError(std::string(option) + " " + *path + " is the deck " + *deck +
+        if (path->empty()) {
+            continue;
+        }
+        if (const std::string* deck = deckAt(namedFile(*path))) {
+            return usageError(std::string(option) + " " + shownText(*path) + " is the deck " +
+                              shownText(*deck) + ", which the sweep never overwrites");
+        }
+    }
+    if (!csvPath.empty() && chart && sameFile(namedFile(csvPath), namedFile(svgPath))) {
+        return usageError("--csv " + shownText(csvPath) + " and --svg " + shownText(svgPath) +
+                          " are the same file");
+    }
+    if (csvPath.empty() && standardOutput >= 0) {
+        NamedFile output{korv::identityOf(standardOutput), std::nullopt, ""};
+        if (const std::string* deck = deckAt(output)) {
+            return usageError("standard output is the deck " + shownText(*deck) +
                               ", which the sweep never overwrites");
         }
     }
 
-    std::string tableName = "standard output";
-    int tableFd = standardOutput;
-    if (!csvPath.empty()) {
-        tableName = csvPath;
-        tableFd = openForWriting(csvPath);
-        if (tableFd < 0) {
-            return writeFailure(csvPath, errno);
-        }
-    }
-    FileSink table(tableFd);
-    FileSink errors(STDERR_FILENO);
+    bool progress = ::isatty(STDERR_FILENO) == 1;
+    catchInterrupts(progress);
     SweepSettings settings;
     settings.grid = &*grid;
     settings.decks = decks;
     settings.fields = fields == "report" ? Fields::report : Fields::exact;
-    settings.jobs = static_cast<unsigned>(jobs);
+    settings.jobs = static_cast<unsigned>(*jobs);
     settings.keepChart = chart;
-    settings.progress = ::isatty(STDERR_FILENO) == 1;
-    SweepOutcome outcome = runSweep(settings, table, errors);
-    if (!outcome.refused.empty()) {
-        say(outcome.refused);
-        return 1;
-    }
-    if (outcome.writeFailed) {
-        return writeFailure(tableName, table.error());
-    }
-    if (!csvPath.empty() && ::close(tableFd) != 0) {
-        return writeFailure(tableName, errno);
+    settings.progress = progress;
+    SweepOutcome outcome;
+    auto sweepInto = [&](FileSink& table) {
+        FileSink errors(STDERR_FILENO);
+        outcome = runSweep(settings, table, errors);
+        if (!outcome.refused.empty()) {
+            say(outcome.refused);
+            return 1;
+        }
+        return outcome.writeFailed
+                   ? writeFailure(csvPath.empty() ? "standard output" : csvPath, table.error())
+                   : 0;
+    };
+    if (csvPath.empty()) {
+        FileSink table(standardOutput);
+        if (int status = sweepInto(table); status != 0) {
+            return status;
+        }
+    } else if (int status = writeFile(csvPath, 0, sweepInto); status != 0) {
+        return status;
     }
 
     if (chart) {
@@ -194,17 +308,11 @@ int run(int argc, char** argv, int standardOutput) {
         }
         texts.curveLabels = outcome.curveLabels;
         std::string document = renderChart(texts, outcome.chart);
-        int fd = openForWriting(svgPath);
-        if (fd < 0) {
-            return writeFailure(svgPath, errno);
-        }
-        FileSink svg(fd);
-        if (!svg.write(document)) {
-            ::close(fd);
-            return writeFailure(svgPath, svg.error());
-        }
-        if (::close(fd) != 0) {
-            return writeFailure(svgPath, errno);
+        int status = writeFile(svgPath, 1, [&](FileSink& svg) {
+            return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
+        });
+        if (status != 0) {
+            return status;
         }
     }
     return outcome.deckFailed ? 1 : 0;
@@ -223,7 +331,6 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv, standardOutput);
     } catch (const std::exception& e) {
-        // A resource the system refused (a worker thread that could not be started, say).
         say(e.what());
         return 1;
     }

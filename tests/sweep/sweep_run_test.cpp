@@ -1,6 +1,7 @@
 // Whole runs of korventapsilum-sweep: its rows checked against the real korventapsilum run on
 // decks holding the same values, faults, row order, several decks, usage errors, failed
 // writes, the number of workers and the progress line.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -321,6 +323,232 @@ TEST(SweepRun, UsageErrorsExitTwoWithOneLineAndNoTable) {
     test::ProgramResult version = sweep(dir.path(), {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("korventapsilum-sweep ", 0), 0u);
+}
+
+std::vector<std::string> directoryEntries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Usage errors found before anything is created or read: the options as given (no --csv is
+// added), the directory left exactly as it was.
+TEST(SweepRun, UsageErrorsBeforeAnyFileIsCreated) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    ASSERT_EQ(::symlink("t.csv", dir.file("link.csv").c_str()), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        // An unknown option whatever else is given.
+        {"--version", "--bogus"},
+        {"--bogus", "--version"},
+        {"--help", "--bogus"},
+        // N of --jobs is decimal only.
+        {"--vary", "D=1,2", "--jobs", "0x10"},
+        {"--vary", "D=1,2", "--jobs", "+4"},
+        {"--vary", "D=1,2", "--jobs", "-1"},
+        {"--vary", "D=1,2", "--jobs", "1025"},
+        {"--vary", "D=1,2", "--jobs", "99999999999999999999"},
+        {"--vary", "D=1,2", "--jobs", ""},
+        // Empty file names.
+        {"--vary", "D=1,2", "--csv", ""},
+        {"--vary", "D=1,2", "--svg", ""},
+        // The table and the chart in one file, under one name or two.
+        {"--vary", "D=1,2", "--csv", "same.out", "--svg", "same.out"},
+        {"--vary", "D=1,2", "--csv", "same.out", "--svg", "./same.out"},
+        {"--vary", "D=1,2", "--csv", "t.csv", "--svg", "link.csv"},
+        {"--vary", "D=1,2", "--csv", "KORVENTAPSILUM.TSK", "--svg", "KORVENTAPSILUM.TSK"},
+        // A table named like a deck that does not exist yet.
+        {"--csv", "new.csv", "new.csv"},
+        {"--svg", "new.svg", "--vary", "D=1,2", "./new.svg"},
+    };
+    const std::vector<std::string> before = directoryEntries(dir.path());
+    for (const auto& args : cases) {
+        std::string what;
+        for (const auto& a : args) what += a + " ";
+        test::ProgramResult run = sweep(dir.path(), args);
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err.rfind("korventapsilum-sweep: ", 0), 0u) << what << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
+        EXPECT_EQ(directoryEntries(dir.path()), before) << what;
+        EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")), deckWith({})) << what;
+    }
+    // N is decimal: 010 is ten workers, not eight, and runs.
+    test::ProgramResult ten = sweep(dir.path(), {"--vary", "D=1,2", "--jobs", "010"});
+    EXPECT_EQ(ten.status, 0) << ten.err;
+}
+
+// Standard output that is one of the decks (opened for writing without emptying it) would
+// overwrite it with the table.
+TEST(SweepRun, StandardOutputThatIsADeckIsRefused) {
+    test::TempDir dir;
+    const std::string deck = deckWith({});
+    test::writeFile(dir.file("a.tsk"), deck);
+    test::writeFile(dir.file("b.tsk"), deck);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.tsk"}, {"b.tsk", "./a.tsk"}, {"--vary", "D=1,2", "a.tsk"}}) {
+        test::RunOptions options;
+        options.stdoutPath = dir.file("a.tsk");
+        test::ProgramResult r = sweep(dir.path(), args, options);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(r.err, "korventapsilum-sweep: standard output is the deck " + args.back() +
+                             ", which the sweep never overwrites (see --help)\n");
+        EXPECT_EQ(test::readFile(dir.file("a.tsk")), deck);
+    }
+    // Another file as standard output is written as ever.
+    test::writeFile(dir.file("out.csv"), "");
+    test::RunOptions toFile;
+    toFile.stdoutPath = dir.file("out.csv");
+    test::ProgramResult r = sweep(dir.path(), {"a.tsk"}, toFile);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitLines(test::readFile(dir.file("out.csv"))).size(), 2u);
+}
+
+// A huge or unprintable --vary text is quoted in part, its control bytes escaped.
+TEST(SweepRun, UsageMessagesQuoteAShortEscapedPartOfALongText) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    const std::string huge = "D=1:\x01\x1b[2J:" + std::string(130000, '1');
+    const std::string list = "D=" + std::string(100, '\x7f') + "," + std::string(130000, '2');
+    for (const std::string& vary : {huge, list, "Q\n\t" + std::string(130000, 'x') + "=1"}) {
+        test::ProgramResult r = sweep(dir.path(), {"--vary", vary});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_LT(r.err.size(), 700u) << r.err;
+        EXPECT_NE(r.err.find("..."), std::string::npos) << r.err;
+        for (std::size_t i = 0; i + 1 < r.err.size(); ++i) {
+            auto byte = static_cast<unsigned char>(r.err[i]);
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << "byte " << i << ": " << r.err;
+        }
+    }
+    test::ProgramResult r = sweep(dir.path(), {"--vary", huge});
+    EXPECT_EQ(r.err, "korventapsilum-sweep: --vary D=1:\\x01\\x1b[2J:" + std::string(50, '1') +
+                         "...: TO '\\x01\\x1b[2J' is not a plain decimal of at most 36 digits (see "
+                         "--help)\n");
+}
+
+// Starts the sweep in dir with its output and error on the null device; the caller waits.
+pid_t startSweep(const std::string& dir, const std::vector<std::string>& args) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        std::string program = test::sweepProgramPath();
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv{program.data()};
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// A table or chart file is written under a temporary name and renamed when whole: a run that
+// fails or is killed leaves the name as it was (absent, or the old file), and an interrupted
+// one removes its temporary file.
+TEST(SweepRun, ATableFileIsAlwaysWhole) {
+    const std::string bigGrid = "N=0:99999999:1";
+    struct Kill {
+        int signal;
+        bool temporaryRemoved;
+    };
+    for (const Kill& kill : {Kill{SIGTERM, true}, Kill{SIGINT, true}, Kill{SIGKILL, false}}) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::to_string(kill.signal) + (existing ? " existing" : " new"));
+            test::TempDir dir;
+            test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+            if (existing) {
+                test::writeFile(dir.file("t.csv"), "old\n");
+            }
+            const std::vector<std::string> before = directoryEntries(dir.path());
+            pid_t pid = startSweep(dir.path(), {"--vary", bigGrid, "--csv", "t.csv"});
+            // Wait until rows are being written under the temporary name.
+            std::string temporary;
+            for (int i = 0; i < 3000 && temporary.empty(); ++i) {
+                for (const std::string& name : directoryEntries(dir.path())) {
+                    struct stat st {};
+                    if (name.rfind("t.csv.", 0) == 0 && ::stat(dir.file(name).c_str(), &st) == 0 &&
+                        st.st_size > 100000) {
+                        temporary = name;
+                    }
+                }
+                ::usleep(10000);
+            }
+            EXPECT_FALSE(temporary.empty());
+            if (existing) {
+                EXPECT_EQ(test::readFile(dir.file("t.csv")), "old\n");
+            } else {
+                EXPECT_FALSE(test::fileExists(dir.file("t.csv")));
+            }
+            ::kill(pid, kill.signal);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), kill.signal);
+            if (existing) {
+                EXPECT_EQ(test::readFile(dir.file("t.csv")), "old\n");
+            } else {
+                EXPECT_FALSE(test::fileExists(dir.file("t.csv")));
+            }
+            if (kill.temporaryRemoved) {
+                EXPECT_EQ(directoryEntries(dir.path()), before);
+            }
+        }
+    }
+}
+
+// A failed write leaves an existing file as it was; a complete one takes its place with the
+// old file's permissions, through a link to it; a new file gets the usual ones.
+TEST(SweepRun, AFailedTableLeavesTheOldFileAndAWholeOneReplacesIt) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::writeFile(dir.file("t.csv"), "old\n");
+    ASSERT_EQ(::chmod(dir.file("t.csv").c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("t.csv", dir.file("link.csv").c_str()), 0);
+    const std::vector<std::string> before = directoryEntries(dir.path());
+    test::RunOptions smallFiles;
+    smallFiles.fileSizeLimit = 1024;
+    for (const char* name : {"t.csv", "link.csv"}) {
+        test::ProgramResult cut =
+            sweep(dir.path(), {"--vary", "N=1:10000:1", "--csv", name}, smallFiles);
+        EXPECT_EQ(cut.status, 1);
+        EXPECT_EQ(cut.err,
+                  std::string("korventapsilum-sweep: cannot write ") + name + ": File too large\n");
+        EXPECT_EQ(test::readFile(dir.file("t.csv")), "old\n");
+        EXPECT_EQ(directoryEntries(dir.path()), before);
+    }
+    test::ProgramResult whole = sweep(dir.path(), {"--vary", "D=4,5", "--csv", "link.csv"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(splitLines(test::readFile(dir.file("t.csv"))).size(), 3u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.csv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(dir.file("t.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    test::ProgramResult fresh =
+        sweep(dir.path(), {"--vary", "D=4,5", "--csv", "new.csv", "--svg", "new.svg"});
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* name : {"new.csv", "new.svg"}) {
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << name;
+    }
+    std::vector<std::string> after = before;
+    after.insert(after.end(), {"new.csv", "new.svg"});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(directoryEntries(dir.path()), after);
 }
 
 TEST(SweepRun, FailedWritesExitOneWithAMessage) {
