@@ -1,6 +1,8 @@
 #include "sweep/table.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "check/report_layout.h"
 #include "support/field_editing.h"
@@ -15,6 +17,17 @@ void appendShortest(std::string& out, float value) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;  // 32 characters hold every float
     out.append(buffer, end);
+}
+
+// An input as a deck would hold it: it reads back through the deck rules to the same value.
+// The shortest text of the largest single-precision value, 3.4028235e+38, lies beyond the
+// largest text those rules accept; the text one digit lower still reads back to it.
+void appendInput(std::string& out, float value) {
+    if (std::fabs(value) == std::numeric_limits<float>::max()) {
+        out += value < 0 ? "-3.4028234e+38" : "3.4028234e+38";
+        return;
+    }
+    appendShortest(out, value);
 }
 
 void appendInteger(std::string& out, std::int32_t value) {
@@ -96,14 +109,14 @@ void appendRow(std::string& out, std::string_view deckField, const DesignInputs&
     out += deckField;
     const float reals[] = {in.Vs, in.Pe, in.w, in.t};
     for (float v : reals) {
-        appendShortest(out, v);
+        appendInput(out, v);
         out += ',';
     }
     appendInteger(out, in.Z);
     out += ',';
     const float more[] = {in.D, in.N, in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
     for (float v : more) {
-        appendShortest(out, v);
+        appendInput(out, v);
         out += ',';
     }
     std::size_t line = 0;

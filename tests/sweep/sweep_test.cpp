@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -96,6 +97,13 @@ TEST(Grid, RangePointsAreExactDecimalsConvertedByTheDeckRules) {
         {"Z=-2:2:2.0", {"-2", "0", "2"}},
         {"D=4.5,5,6e0", {"4.5", "5", "6e0"}},
         {"Z=3,16#A", {"3", "16#A"}},
+        // A zero end fits the scale of the other numbers, however small they are.
+        {"w=0:1e-37:1e-37", {"0", "0.0000000000000000000000000000000000001"}},
+        {"w=-1e-37:0:1e-37", {"-0.0000000000000000000000000000000000001", "0"}},
+        {"w=0:2e-40:1e-40",
+         {"0", "0.0000000000000000000000000000000000000001",
+          "0.0000000000000000000000000000000000000002"}},
+        {"Pe=0:1e35:1e35", {"0", "100000000000000000000000000000000000"}},
     };
     for (const auto& c : cases) {
         Axis axis = Axis::parse(c.option);
@@ -117,6 +125,7 @@ TEST(Grid, RangePointsAreExactDecimalsConvertedByTheDeckRules) {
     }
     // A range far longer than memory could hold is counted, not listed.
     EXPECT_EQ(Axis::parse("D=0:1:1e-17").size(), 100000000000000001u);
+    EXPECT_EQ(Axis::parse("w=0:1e-30:1e-40").size(), 10000000001u);
 }
 
 TEST(Grid, BadVaryTextsAreUsageErrorsNamingTheCause) {
@@ -157,6 +166,44 @@ TEST(Grid, BadVaryTextsAreUsageErrorsNamingTheCause) {
         ADD_FAILURE() << "D varied twice was accepted";
     } catch (const GridError& e) {
         EXPECT_NE(e.message.find("D is varied twice"), std::string::npos) << e.message;
+    }
+}
+
+std::vector<std::string> fieldsOf(const std::string& row);
+
+// Every input written to the table reads back through the deck rules to the same value,
+// the largest and smallest magnitudes included; the results are the shortest texts.
+TEST(Table, InputsReadBackThroughTheDeckRules) {
+    const float max = std::numeric_limits<float>::max();
+    const float values[] = {max,
+                            -max,
+                            std::nextafter(max, 0.0f),
+                            std::nextafter(-max, 0.0f),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::denorm_min(),
+                            0.1f,
+                            -0.0f,
+                            16777217.0f,
+                            1e-37f};
+    for (float value : values) {
+        SCOPED_TRACE(value);
+        DesignInputs in{value, value, value, value, 4,     value, value,
+                        value, value, value, value, value, value};
+        Calculation c = calculate(kWorked);
+        std::string row;
+        appendRow(row, "d,", in, c, Fields::exact);
+        std::vector<std::string> f = fieldsOf(row.substr(0, row.size() - 2));
+        ASSERT_EQ(f.size(), 26u);
+        for (std::size_t i = 1; i <= 13; ++i) {
+            if (i == 5) {
+                continue;  // the blade number
+            }
+            float back = 0.0f;
+            ASSERT_EQ(convertReal(f[i], back), 0) << f[i];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value))
+                << f[i];
+        }
     }
 }
 
