@@ -22,7 +22,12 @@ namespace korv::sweep {
 
 namespace {
 
-constexpr std::uint64_t kChunkPoints = 2048;
+// The rows computed but not yet written are bounded in all, whatever the number of workers:
+// each worker may be a chunk or two ahead of the writer, so the chunks get smaller as the
+// workers get more. About 260 bytes a row, 8.5 MB of rows in flight at most.
+constexpr std::uint64_t kMostPointsInFlight = 32768;
+constexpr std::uint64_t kLargestChunk = 2048;
+constexpr std::uint64_t kSmallestChunk = 16;
 
 // The self-overwriting progress line: share done, points per second, time left. Shown only
 // after half a second, and cleared at the end.
@@ -84,10 +89,15 @@ class Progress {
 // order but only a window ahead of the writer, so memory stays bounded whatever the grid.
 class ChunkPipeline {
   public:
-    ChunkPipeline(const DeckJob& job, unsigned jobs, const ThreadStarter& startThread)
+    // Points first .. first+count-1 of the job's grid.
+    ChunkPipeline(const DeckJob& job, std::uint64_t first, std::uint64_t count, unsigned jobs,
+                  const ThreadStarter& startThread)
         : job_(job),
-          chunks_((job.grid->size() + kChunkPoints - 1) / kChunkPoints),
+          first_(first),
+          count_(count),
           window_(2 * static_cast<std::uint64_t>(jobs) + 2),
+          chunkPoints_(std::clamp(kMostPointsInFlight / window_, kSmallestChunk, kLargestChunk)),
+          chunks_((count + chunkPoints_ - 1) / chunkPoints_),
           slots_(window_) {
         unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(jobs, chunks_));
         for (unsigned i = 0; i < workers; ++i) {
@@ -120,6 +130,9 @@ class ChunkPipeline {
     const std::string& refused() const { return refused_; }
 
     std::uint64_t chunks() const { return chunks_; }
+    std::uint64_t pointsOf(std::uint64_t c) const {
+        return std::min(chunkPoints_, count_ - c * chunkPoints_);
+    }
 
     // Waits for chunk c (taken in order) and hands over its text and chart points.
     void take(std::uint64_t c, std::string& text, std::vector<ChartPoint>& points) {
@@ -131,7 +144,7 @@ class ChunkPipeline {
         slot.ready = false;
         written_ = c + 1;
         lock.unlock();
-        space_.notify_all();
+        space_.notify_one();  // one more chunk may be taken
     }
 
   private:
@@ -142,8 +155,6 @@ class ChunkPipeline {
     };
 
     void work() {
-        std::string text;
-        std::vector<ChartPoint> points;
         for (;;) {
             std::uint64_t c;
             {
@@ -155,25 +166,29 @@ class ChunkPipeline {
                 }
                 c = next_++;
             }
-            text.clear();
-            points.clear();
-            std::uint64_t first = c * kChunkPoints;
-            std::uint64_t count = std::min(kChunkPoints, job_.grid->size() - first);
-            computeChunk(job_, first, count, text, job_.keepChart ? &points : nullptr);
+            // Fresh buffers: a worker keeps none of its own between chunks, so the buffers
+            // alive are only those of the chunks in flight.
+            std::string text;
+            std::vector<ChartPoint> points;
+            computeChunk(job_, first_ + c * chunkPoints_, pointsOf(c), text,
+                         job_.keepChart ? &points : nullptr);
             {
                 std::lock_guard lock(mutex_);
                 Slot& slot = slots_[c % window_];
-                slot.text.swap(text);
-                slot.points.swap(points);
+                slot.text = std::move(text);
+                slot.points = std::move(points);
                 slot.ready = true;
             }
-            ready_.notify_all();
+            ready_.notify_one();  // only the writer waits for a filled slot
         }
     }
 
     const DeckJob& job_;
-    const std::uint64_t chunks_;
+    const std::uint64_t first_;
+    const std::uint64_t count_;
     const std::uint64_t window_;
+    const std::uint64_t chunkPoints_;
+    const std::uint64_t chunks_;
     std::vector<Slot> slots_;
     std::mutex mutex_;
     std::condition_variable ready_;  // a slot was filled
@@ -278,7 +293,7 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
         job.deckField = csvField(path) + ",";
         job.fields = settings.fields;
         job.keepChart = settings.keepChart;
-        ChunkPipeline pipeline(job, settings.jobs, settings.startThread);
+        ChunkPipeline pipeline(job, 0, grid.size(), settings.jobs, settings.startThread);
         if (!pipeline.refused().empty()) {
             progress.clear();
             outcome.refused = pipeline.refused();
@@ -292,7 +307,7 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
                 return outcome;
             }
             outcome.chart.insert(outcome.chart.end(), points.begin(), points.end());
-            progress.advance(std::min(kChunkPoints, grid.size() - c * kChunkPoints));
+            progress.advance(pipeline.pointsOf(c));
         }
     }
     progress.clear();

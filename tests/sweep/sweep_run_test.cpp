@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -549,6 +550,19 @@ TEST(SweepRun, AFailedTableLeavesTheOldFileAndAWholeOneReplacesIt) {
     after.insert(after.end(), {"new.csv", "new.svg"});
     std::sort(after.begin(), after.end());
     EXPECT_EQ(directoryEntries(dir.path()), after);
+}
+
+// The rows computed ahead of the writer are bounded in all, not per worker: the most workers
+// keep the program's peak memory as small as a few.
+TEST(SweepRun, PeakMemoryStaysSmallForTheMostWorkers) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    pid_t pid = startSweep(dir.path(), {"--vary", "N=0:299999:1", "--jobs", "1024"});
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KiB";
 }
 
 TEST(SweepRun, FailedWritesExitOneWithAMessage) {

@@ -257,7 +257,7 @@ TEST(Workers, TableIsTheSameForEveryNumberOfWorkers) {
     test::writeFile(dir.file("a.tsk"),
                     test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK"));
     std::string first;
-    for (unsigned jobs : {1u, 2u, 3u, 8u}) {
+    for (unsigned jobs : {1u, 2u, 3u, 8u, 1024u}) {
         SweepSettings settings;
         settings.grid = &grid;
         settings.decks = {dir.file("a.tsk"), dir.file("a.tsk")};
