@@ -110,7 +110,7 @@ int writeFile(const std::string& path, int slot, Write write) {
     }
     noteTemporary(slot, file.temporaryName());
     FileSink sink(file.fd());
-    int status = write(sink);
+    int status = write(sink, file.fd());
     if (status == 0) {
         if (int error = file.commit(); error != 0) {
             status = writeFailure(path, error);
@@ -128,6 +128,17 @@ std::optional<int> parseJobs(const std::string& text) {
     }
     int n = std::stoi(text);
     return n >= 1 && n <= kMostJobs ? std::optional<int>(n) : std::nullopt;
+}
+
+// A decimal whole number of digits only, at most 2^63 - 1.
+std::optional<std::uint64_t> parseCount(const std::string& text) {
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t n = std::stoull(text);
+    return n <= static_cast<std::uint64_t>(INT64_MAX) ? std::optional<std::uint64_t>(n)
+                                                      : std::nullopt;
 }
 
 // standardOutput is the descriptor of standard output, or -1 when it was closed at start.
@@ -165,6 +176,12 @@ int run(int argc, char** argv, int standardOutput) {
                    "Worker threads, 1 to 1024; the output is the same for every number")
         ->type_name("N")
         ->capture_default_str();
+    std::string shardText;
+    CLI::Option* shardOption =
+        app.add_option("--shard", shardText,
+                       "Writes only the K-th of N contiguous parts of the rows (the header only "
+                       "with K = 1); the parts one after the other are the whole table")
+            ->type_name("K/N");
     app.add_option("DECK", decks, "Deck files (default KORVENTAPSILUM.TSK)")->type_name("DECK");
     // Help and version are ordinary flags, acted on only once the whole command line was
     // found good: an unknown option is a usage error whatever else is given.
@@ -202,6 +219,20 @@ int run(int argc, char** argv, int standardOutput) {
     if (svgOption->count() > 0 && svgPath.empty()) {
         return usageError("--svg: the file name is empty");
     }
+    std::uint64_t shard = 1;
+    std::uint64_t shards = 1;
+    if (shardOption->count() > 0) {
+        std::size_t slash = shardText.find('/');
+        std::optional<std::uint64_t> k = parseCount(shardText.substr(0, slash));
+        std::optional<std::uint64_t> n =
+            slash == std::string::npos ? std::nullopt : parseCount(shardText.substr(slash + 1));
+        if (!k || !n || *k < 1 || *k > *n) {
+            return usageError("--shard " + shownText(shardText) +
+                              ": expected K/N, decimal whole numbers with 1 <= K <= N");
+        }
+        shard = *k;
+        shards = *n;
+    }
     if (decks.empty()) {
         decks.push_back(korv::kDeckName);
     }
@@ -221,6 +252,9 @@ int run(int argc, char** argv, int standardOutput) {
         return usageError(e.message);
     }
     bool chart = !svgPath.empty();
+    if (chart && shards > 1) {
+        return usageError("--svg: the chart is drawn from the whole sweep, not a --shard");
+    }
     if (chart) {
         if (grid->axes().empty()) {
             return usageError("--svg: the chart needs at least one --vary");
@@ -271,16 +305,22 @@ int run(int argc, char** argv, int standardOutput) {
 
     bool progress = ::isatty(STDERR_FILENO) == 1;
     catchInterrupts(progress);
+    FileSink progressLine(STDERR_FILENO);
     SweepSettings settings;
     settings.grid = &*grid;
     settings.decks = decks;
     settings.fields = fields == "report" ? Fields::report : Fields::exact;
     settings.jobs = static_cast<unsigned>(*jobs);
     settings.keepChart = chart;
-    settings.progress = progress;
+    settings.progress = progress ? &progressLine : nullptr;
+    settings.shard = shard;
+    settings.shards = shards;
     SweepOutcome outcome;
-    auto sweepInto = [&](FileSink& table) {
+    auto sweepInto = [&](FileSink& table, int fd) {
         FileSink errors(STDERR_FILENO);
+        // A table on the progress line's terminal: the line is cleared before every row.
+        settings.clearBeforeTable = progress && ::isatty(fd) == 1 &&
+                                    korv::identityOf(fd) == korv::identityOf(STDERR_FILENO);
         outcome = runSweep(settings, table, errors);
         if (!outcome.refused.empty()) {
             say(outcome.refused);
@@ -292,7 +332,7 @@ int run(int argc, char** argv, int standardOutput) {
     };
     if (csvPath.empty()) {
         FileSink table(standardOutput);
-        if (int status = sweepInto(table); status != 0) {
+        if (int status = sweepInto(table, standardOutput); status != 0) {
             return status;
         }
     } else if (int status = writeFile(csvPath, 0, sweepInto); status != 0) {
@@ -308,7 +348,7 @@ int run(int argc, char** argv, int standardOutput) {
         }
         texts.curveLabels = outcome.curveLabels;
         std::string document = renderChart(texts, outcome.chart);
-        int status = writeFile(svgPath, 1, [&](FileSink& svg) {
+        int status = writeFile(svgPath, 1, [&](FileSink& svg, int) {
             return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
         });
         if (status != 0) {

@@ -17,6 +17,7 @@
 #include "support/arithmetic.h"
 #include "support/posix_io.h"
 #include "support/run_time_error.h"
+#include "sweep/progress.h"
 
 namespace korv::sweep {
 
@@ -28,62 +29,6 @@ namespace {
 constexpr std::uint64_t kMostPointsInFlight = 32768;
 constexpr std::uint64_t kLargestChunk = 2048;
 constexpr std::uint64_t kSmallestChunk = 16;
-
-// The self-overwriting progress line: share done, points per second, time left. Shown only
-// after half a second, and cleared at the end.
-class Progress {
-  public:
-    Progress(bool enabled, std::uint64_t total)
-        : enabled_(enabled), total_(total), start_(Clock::now()) {}
-
-    void advance(std::uint64_t points) {
-        done_ += points;
-        if (!enabled_) {
-            return;
-        }
-        auto now = Clock::now();
-        double elapsed = std::chrono::duration<double>(now - start_).count();
-        if (elapsed < 0.5 || (shown_ && now - lastShown_ < std::chrono::milliseconds(200))) {
-            return;
-        }
-        lastShown_ = now;
-        double rate = static_cast<double>(done_) / elapsed;
-        double share = total_ == 0 ? 1.0 : static_cast<double>(done_) / static_cast<double>(total_);
-        long left = rate > 0 ? static_cast<long>(static_cast<double>(total_ - done_) / rate) : 0;
-        char line[128];
-        int n = std::snprintf(line, sizeof line, "\r%5.1f%% done, %.0f points/s, %ld:%02ld left ",
-                              share * 100.0, rate, left / 60, left % 60);
-        if (n > 0) {
-            std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);
-            width_ = std::max(width_, size);
-            (void)writeAll(STDERR_FILENO, line, size);
-            shown_ = true;
-        }
-    }
-
-    // Removes the line, before an error report and at the end.
-    void clear() {
-        if (!shown_) {
-            return;
-        }
-        // Built in place: g++ 12 at -O3 warns falsely (-Wrestrict) on "\r" + string.
-        std::string blank(width_ + 2, ' ');
-        blank.front() = '\r';
-        blank.back() = '\r';
-        (void)writeAll(STDERR_FILENO, blank.data(), blank.size());
-        shown_ = false;
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-    bool enabled_;
-    std::uint64_t total_;
-    std::uint64_t done_ = 0;
-    Clock::time_point start_;
-    Clock::time_point lastShown_;
-    bool shown_ = false;
-    std::size_t width_ = 0;
-};
 
 // The chunks of one deck in flight between the workers and the writer. Workers take chunks in
 // order but only a window ahead of the writer, so memory stays bounded whatever the grid.
@@ -200,6 +145,13 @@ class ChunkPipeline {
     std::vector<std::thread> threads_;  // last: started once everything above exists
 };
 
+// Where the k-th of n parts of rows ends: rows * k / n rounded down, without overflow.
+int128 partEnd(int128 rows, std::uint64_t k, std::uint64_t n) {
+    int128 whole = rows / static_cast<int128>(n);
+    int128 rest = rows % static_cast<int128>(n);
+    return whole * static_cast<int128>(k) + rest * static_cast<int128>(k) / static_cast<int128>(n);
+}
+
 std::string labelOf(const Axis& axis, std::uint64_t i) {
     InputValue v = axis.value(i);
     char buffer[32];
@@ -266,21 +218,34 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
     } else {
         outcome.curveLabels.push_back("");
     }
-    Progress progress(settings.progress, grid.size() * settings.decks.size());
-    if (!table.write(kHeader)) {
+    // The rows are numbered over all decks, each deck's points in order; this run writes
+    // rows begin .. end-1, the shard-th of the shards parts.
+    const int128 rows =
+        static_cast<int128>(grid.size()) * static_cast<int128>(settings.decks.size());
+    const int128 begin = partEnd(rows, settings.shard - 1, settings.shards);
+    const int128 end = partEnd(rows, settings.shard, settings.shards);
+    Progress progress(settings.progress, static_cast<double>(end - begin));
+    if (settings.shard == 1 && !table.write(kHeader)) {
         outcome.writeFailed = true;
         return outcome;
     }
     bool titled = false;
     std::string text;
     std::vector<ChartPoint> points;
-    for (const std::string& path : settings.decks) {
+    for (std::size_t d = 0; d < settings.decks.size(); ++d) {
+        const int128 deckBegin = static_cast<int128>(grid.size()) * static_cast<int128>(d);
+        const int128 first = std::max(begin, deckBegin);
+        const int128 last = std::min(end, deckBegin + static_cast<int128>(grid.size()));
+        if (first >= last) {
+            continue;  // none of this deck's rows are in the part: the deck is not read
+        }
+        const std::string& path = settings.decks[d];
         DeckReading reading = readDeck(path, MissingDeck::refuse);
         if (reading.failure) {
             progress.clear();
             (void)errors.write(formatRunTimeError(*reading.failure));
             outcome.deckFailed = true;
-            progress.advance(grid.size());
+            progress.skip(static_cast<double>(last - first));
             continue;
         }
         if (!titled) {
@@ -293,7 +258,9 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
         job.deckField = csvField(path) + ",";
         job.fields = settings.fields;
         job.keepChart = settings.keepChart;
-        ChunkPipeline pipeline(job, 0, grid.size(), settings.jobs, settings.startThread);
+        ChunkPipeline pipeline(job, static_cast<std::uint64_t>(first - deckBegin),
+                               static_cast<std::uint64_t>(last - first), settings.jobs,
+                               settings.startThread);
         if (!pipeline.refused().empty()) {
             progress.clear();
             outcome.refused = pipeline.refused();
@@ -301,6 +268,9 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
         }
         for (std::uint64_t c = 0; c < pipeline.chunks(); ++c) {
             pipeline.take(c, text, points);
+            if (settings.clearBeforeTable) {
+                progress.clear();
+            }
             if (!table.write(text)) {
                 progress.clear();
                 outcome.writeFailed = true;

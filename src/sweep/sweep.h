@@ -12,29 +12,10 @@
 #include "check/design.h"
 #include "sweep/chart.h"
 #include "sweep/grid.h"
+#include "sweep/sink.h"
 #include "sweep/table.h"
 
 namespace korv::sweep {
-
-// Where the table, the chart and the error reports go. Every write is checked.
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    // False when the write failed; the sink keeps why.
-    virtual bool write(std::string_view bytes) = 0;
-};
-
-// A descriptor, written whole through short and interrupted writes.
-class FileSink : public ByteSink {
-  public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    bool write(std::string_view bytes) override;
-    int error() const { return error_; }  // the errno of the failed write, or 0
-
-  private:
-    int fd_;
-    int error_ = 0;
-};
 
 // One deck's share of a sweep.
 struct DeckJob {
@@ -61,7 +42,12 @@ struct SweepSettings {
     Fields fields = Fields::exact;
     unsigned jobs = 1;
     bool keepChart = false;
-    bool progress = false;  // show the progress line on standard error
+    ByteSink* progress = nullptr;   // where the progress line is shown, if anywhere
+    bool clearBeforeTable = false;  // the table goes to the terminal of the progress line
+    // Only the shard-th of shards contiguous parts of the rows over all decks (the header only
+    // with the first): the parts' tables, one after the other, are the whole table.
+    std::uint64_t shard = 1;
+    std::uint64_t shards = 1;
     ThreadStarter startThread = [](std::function<void()> work) {
         return std::thread(std::move(work));
     };

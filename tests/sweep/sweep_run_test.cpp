@@ -366,6 +366,15 @@ TEST(SweepRun, UsageErrorsBeforeAnyFileIsCreated) {
         {"--vary", "D=1,2", "--csv", "same.out", "--svg", "./same.out"},
         {"--vary", "D=1,2", "--csv", "t.csv", "--svg", "link.csv"},
         {"--vary", "D=1,2", "--csv", "KORVENTAPSILUM.TSK", "--svg", "KORVENTAPSILUM.TSK"},
+        // --shard K/N with 1 <= K <= N, and not for a chart.
+        {"--vary", "D=1,2", "--shard", "0/3"},
+        {"--vary", "D=1,2", "--shard", "4/3"},
+        {"--vary", "D=1,2", "--shard", "1/0"},
+        {"--vary", "D=1,2", "--shard", "1"},
+        {"--vary", "D=1,2", "--shard", "1/3/4"},
+        {"--vary", "D=1,2", "--shard", "-1/3"},
+        {"--vary", "D=1,2", "--shard", "1/99999999999999999999"},
+        {"--vary", "D=1,2", "--shard", "1/2", "--svg", "c.svg"},
         // A table named like a deck that does not exist yet.
         {"--csv", "new.csv", "new.csv"},
         {"--svg", "new.svg", "--vary", "D=1,2", "./new.svg"},
@@ -550,6 +559,40 @@ TEST(SweepRun, AFailedTableLeavesTheOldFileAndAWholeOneReplacesIt) {
     after.insert(after.end(), {"new.csv", "new.svg"});
     std::sort(after.begin(), after.end());
     EXPECT_EQ(directoryEntries(dir.path()), after);
+}
+
+// The parts of --shard K/N for K = 1 .. N, one after the other, are the whole table, for any
+// N (uneven, and more parts than rows), over several decks, an unreadable one among them.
+TEST(SweepRun, ShardsConcatenatedAreTheWholeTable) {
+    test::TempDir dir;
+    test::writeFile(dir.file("a.tsk"), deckWith({}));
+    test::writeFile(dir.file("b.tsk"), deckWith({{"Pe", "6000."}}));
+    const std::vector<std::string> grid = {"--vary", "D=4:6:0.5",   "--vary", "Vs=0,15,-1",
+                                           "a.tsk",  "missing.tsk", "b.tsk",  "a.tsk"};
+    test::ProgramResult whole = sweep(dir.path(), grid);
+    ASSERT_EQ(whole.status, 1);
+    ASSERT_EQ(splitLines(whole.out).size(), 1u + 3 * 15);
+    for (int n : {1, 2, 3, 4, 7, 16, 59, 64}) {
+        std::string joined;
+        std::size_t reports = 0;
+        for (int k = 1; k <= n; ++k) {
+            std::vector<std::string> args = grid;
+            args.insert(args.end(), {"--shard", std::to_string(k) + "/" + std::to_string(n),
+                                     "--jobs", std::to_string(1 + k % 3)});
+            test::ProgramResult part = sweep(dir.path(), args);
+            joined += part.out;
+            bool reported = !part.err.empty();
+            reports += reported;
+            EXPECT_EQ(part.status, reported ? 1 : 0) << k << "/" << n << part.err;
+            if (k > 1) {
+                EXPECT_EQ(part.out.find("deck,"), std::string::npos) << k << "/" << n;
+            }
+        }
+        EXPECT_TRUE(joined == whole.out) << n << " parts";
+        // The unreadable deck is read, and reported, only by the parts its rows fall in.
+        EXPECT_GE(reports, 1u) << n;
+        EXPECT_LE(reports, static_cast<std::size_t>(std::min(n, 15))) << n;
+    }
 }
 
 // The rows computed ahead of the writer are bounded in all, not per worker: the most workers
@@ -759,13 +802,17 @@ TEST(SweepRun, SameBytesForOneAndTwoWorkers) {
 }
 
 // Runs the sweep with standard error on a terminal (a pseudo-terminal) and returns what the
-// terminal showed.
-std::string terminalOutput(const std::string& dir, const std::vector<std::string>& args) {
+// terminal showed. The table goes to the same terminal when tableOnTerminal; interruptAfter
+// sends SIGINT once that much has been shown.
+std::string terminalOutput(const std::string& dir, const std::vector<std::string>& args,
+                           bool tableOnTerminal = false, std::size_t interruptAfter = 0) {
     int master = -1;
     pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
+        if (!tableOnTerminal) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+        }
         if (::chdir(dir.c_str()) != 0)
             ::_exit(126);
         std::string program = test::sweepProgramPath();
@@ -778,17 +825,53 @@ std::string terminalOutput(const std::string& dir, const std::vector<std::string
     }
     std::string shown;
     char buffer[4096];
+    bool interrupted = false;
     for (;;) {
         ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0)
             break;  // EIO once the child has closed the terminal
         shown.append(buffer, static_cast<std::size_t>(n));
+        if (interruptAfter > 0 && !interrupted && shown.size() >= interruptAfter) {
+            ::kill(pid, SIGINT);
+            interrupted = true;
+        }
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (interruptAfter > 0) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     return shown;
+}
+
+// The table on the progress line's terminal: the line is cleared before rows are written,
+// so no row follows its text; an interrupt clears it too.
+TEST(SweepRun, ProgressLineClearedBeforeRowsOnItsTerminalAndOnInterrupt) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    std::string shown =
+        terminalOutput(dir.path(), {"--vary", "D=1:100:0.0002", "--jobs", "1"}, true);
+    std::size_t lines = 0;
+    for (std::size_t at = shown.find(" left "); at != std::string::npos;
+         at = shown.find(" left ", at + 1)) {
+        ++lines;
+        ASSERT_LT(at + 6, shown.size());
+        EXPECT_EQ(shown[at + 6], '\r') << shown.substr(at, 80);
+    }
+    EXPECT_GT(lines, 0u);
+    // Interrupted while the line shows: the terminal's last bytes blank it.
+    std::string cut =
+        terminalOutput(dir.path(), {"--vary", "D=1:1000:0.0001", "--jobs", "1"}, false, 60);
+    ASSERT_NE(cut.find("% done, "), std::string::npos) << cut;
+    ASSERT_GE(cut.size(), 2u);
+    EXPECT_EQ(cut.back(), '\r');
+    std::size_t lastReturn = cut.rfind('\r', cut.size() - 2);
+    ASSERT_NE(lastReturn, std::string::npos);
+    EXPECT_EQ(cut.find_first_not_of(' ', lastReturn + 1), cut.size() - 1) << cut;
+    EXPECT_FALSE(test::fileExists(dir.file("t.csv")));
 }
 
 TEST(SweepRun, ProgressLineOnlyOnATerminalAndClearedAtTheEnd) {

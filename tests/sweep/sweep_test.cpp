@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "common/test_support.h"
 #include "support/value_conversion.h"
 #include "sweep/grid.h"
+#include "sweep/progress.h"
 
 namespace korv::sweep {
 namespace {
@@ -358,6 +360,42 @@ TEST(Workers, ChartPointsAreTheTablesPoints) {
         faulted += f[25] != "ok";
     }
     EXPECT_GE(faulted, 4);  // Vs = 0 everywhere, and t = 1
+}
+
+// The progress line from a clock the test moves: the rate counts only points computed, the
+// share also those of an unreadable deck, and the time left of the largest grid is shown
+// without overflow.
+TEST(Progress, RateShareAndTimeLeft) {
+    using Clock = Progress::Clock;
+    Clock::time_point now{};
+    auto clock = [&] { return now; };
+    StringSink line;
+    Progress progress(&line, 1000, clock);
+    now += std::chrono::milliseconds(100);
+    progress.advance(10);
+    EXPECT_EQ(line.text, "") << "not before half a second";
+    progress.skip(500);
+    now += std::chrono::milliseconds(900);
+    progress.advance(90);
+    EXPECT_EQ(line.text, "\r 60.0% done, 100 points/s, 0:04 left ");
+    now += std::chrono::milliseconds(100);
+    progress.advance(100);
+    EXPECT_EQ(line.text, "\r 60.0% done, 100 points/s, 0:04 left ") << "redrawn at most 5/s";
+    progress.clear();
+    EXPECT_EQ(line.text.substr(line.text.size() - 40), "\r" + std::string(38, ' ') + "\r");
+    progress.clear();
+    EXPECT_EQ(line.text.size(), 38u + 40u) << "cleared once";
+
+    StringSink huge;
+    Progress slow(&huge, 3.0 * 9.2e18, clock);
+    now += std::chrono::seconds(2);
+    slow.advance(2);
+    EXPECT_EQ(huge.text, "\r  0.0% done, 1 points/s, 460000000000000000:00 left ");
+
+    Progress off(nullptr, 10, clock);
+    now += std::chrono::seconds(2);
+    off.advance(5);
+    off.clear();
 }
 
 }  // namespace
