@@ -140,12 +140,6 @@ void appendFixed(std::string& out, double v, int decimals) {
     out += s;
 }
 
-std::string fixedText(double v, int decimals) {
-    std::string s;
-    appendFixed(s, v, decimals);
-    return s;
-}
-
 // A pixel coordinate: a tenth of a pixel is finer than any screen shows.
 void appendCoordinate(std::string& out, double v) {
     appendFixed(out, v, 1);
@@ -195,43 +189,42 @@ double textWidth(std::string_view text, double fontSize = kFontSize, bool bold =
     return ems * fontSize * 1.04;
 }
 
-// The tick labels: plain decimals with as many places as the step needs, or for very large or
-// very small values the exponent form with as many digits as the step needs.
+// The tick labels, all with the places the step needs so that neighbours always differ:
+// plain decimals for the magnitudes people read so ("0.0005", "1.5330310", "2500000"), the
+// exponent form only beyond them ("1.5e8", "2.50e-6"), and zero as "0".
 std::vector<std::string> tickLabels(const std::vector<double>& ticks, int exponent) {
     double largest = 0.0;
     for (double t : ticks) largest = std::max(largest, std::fabs(t));
-    const bool plain = largest < 1e7 && exponent >= -6;
+    const bool plain = largest == 0.0 || (largest >= 1e-4 && largest < 1e7);
     std::vector<std::string> labels;
     for (double t : ticks) {
-        if (plain) {
-            labels.push_back(fixedText(t, std::max(0, -exponent)));
-            continue;
-        }
+        std::array<char, 400> buffer;
         if (t == 0.0) {
             labels.push_back("0");
             continue;
         }
-        // As many significant digits as the step needs beside the largest tick.
-        const int digits =
-            std::clamp(static_cast<int>(std::floor(std::log10(largest))) - exponent, 0, 15);
-        std::array<char, 64> buffer;
+        if (plain) {
+            const int places = std::clamp(-exponent, 0, 17);
+            auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), t,
+                                           std::chars_format::fixed, places);
+            labels.emplace_back(buffer.data(), ec == std::errc{} ? end : buffer.data());
+            continue;
+        }
+        // The mantissa's places: the digits from this tick's leading one down to the step's.
+        const int leading = static_cast<int>(std::floor(std::log10(std::fabs(t))));
+        const int places = std::clamp(leading - exponent, 0, 17);
         auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), t,
-                                       std::chars_format::scientific, digits);
+                                       std::chars_format::scientific, places);
         std::string s(buffer.data(), ec == std::errc{} ? end : buffer.data());
-        // 1e+08 reads better as 1e8.
+        // 1.5e+08 reads better as 1.5e8.
         const std::size_t e = s.find('e');
         if (e != std::string::npos) {
-            std::string mantissa = s.substr(0, e), power = s.substr(e + 1);
-            if (mantissa.find('.') != std::string::npos) {
-                mantissa.erase(mantissa.find_last_not_of('0') + 1);
-                if (mantissa.back() == '.')
-                    mantissa.pop_back();
-            }
-            bool negative = !power.empty() && power[0] == '-';
+            std::string power = s.substr(e + 1);
+            const bool negative = !power.empty() && power[0] == '-';
             if (!power.empty() && (power[0] == '+' || power[0] == '-'))
                 power.erase(0, 1);
             power.erase(0, std::min(power.find_first_not_of('0'), power.size() - 1));
-            s = mantissa + "e" + (negative ? "-" : "") + power;
+            s = s.substr(0, e) + "e" + (negative ? "-" : "") + power;
         }
         labels.push_back(s);
     }

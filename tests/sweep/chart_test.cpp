@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -436,6 +437,54 @@ TEST(Chart, TicksAtRoundNumbers) {
         expectRoundTicks(r.x, c.xLo, c.xHi, what + " x");
         expectRoundTicks(r.y.at("pd"), c.yLo, c.yHi, what + " P/D");
         expectRoundTicks(r.y.at("aeao"), c.yLo, c.yHi, what + " Ae/Ao");
+    }
+}
+
+// Labels a reader takes in at a glance: on each axis all different, plain decimals with the
+// same places for ordinary magnitudes, an exponent only for very large or small ones, never
+// "e0" or "e+".
+TEST(Chart, TickLabelsDifferAndReadWell) {
+    struct Case {
+        double xLo, xHi;
+        float yLo, yHi;
+    };
+    const Case cases[] = {
+        {4.0, 5.0, -1.5330308f, -1.533031f}, {1, 1.0000001, 0.613f, 1.287f},
+        {100, 160, -2.17f, 1.41f},           {1e8, 3e8, 1e-9f, 1e-8f},
+        {0, 1e-5, 2.5e7f, 2.6e7f},           {-0.001, 0.001, 12345.6f, 98765.4f},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ChartPoint> points = {at(c.xLo, 0, c.yLo, c.yHi),
+                                                at(c.xHi, 0, c.yHi, c.yLo)};
+        std::map<std::string, std::vector<std::string>> axes;
+        for (const Element& e : scan(renderChart({"T", "N", "", {""}}, points))) {
+            if (e.name == "text" && e.attributes.count("class") &&
+                e.attributes.at("class").ends_with("tick"))
+                axes[e.attributes.at("class")].push_back(e.text);
+        }
+        ASSERT_EQ(axes.size(), 3u);
+        for (const auto& [axis, labels] : axes) {
+            SCOPED_TRACE(std::to_string(c.xLo) + " " + std::to_string(c.yLo) + " " + axis);
+            std::set<std::string> distinct(labels.begin(), labels.end());
+            EXPECT_EQ(distinct.size(), labels.size()) << ::testing::PrintToString(labels);
+            std::set<std::size_t> places;
+            for (const std::string& label : labels) {
+                const double v = std::stod(label);
+                const std::size_t e = label.find('e');
+                if (e == std::string::npos) {
+                    EXPECT_TRUE(v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e7)) << label;
+                    const std::size_t point = label.find('.');
+                    if (v != 0)
+                        places.insert(point == std::string::npos ? 0 : label.size() - point - 1);
+                } else {
+                    EXPECT_TRUE(std::fabs(v) < 1e-4 || std::fabs(v) >= 1e7) << label;
+                    EXPECT_NE(label.substr(e), "e0") << label;
+                    EXPECT_EQ(label.find("e+"), std::string::npos) << label;
+                    EXPECT_NE(label[e + 1 + (label[e + 1] == '-')], '0') << label;
+                }
+            }
+            EXPECT_LE(places.size(), 1u) << ::testing::PrintToString(labels);
+        }
     }
 }
 
