@@ -424,6 +424,12 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
     for (std::size_t i = 0; i < points.size(); ++i)
         if (drawable(points[i]))
             members[points[i].curve].push_back(i);
+    // Each deck's part of a curve runs along x, whatever the order of the values swept.
+    for (std::vector<std::size_t>& member : members)
+        std::stable_sort(member.begin(), member.end(), [&](std::size_t a, std::size_t b) {
+            return points[a].deck != points[b].deck ? points[a].deck < points[b].deck
+                                                    : points[a].x < points[b].x;
+        });
     const bool legend = !texts.curveName.empty() || curves > 1;
     const bool markEveryPoint = points.size() <= kMarkerLimit;
 
@@ -591,10 +597,9 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
                 const std::string colour = curveColour(c, curves);
                 w.out += "<g class=\"curve\" data-curve=\"" + std::to_string(c) + "\" stroke=\"" +
                          colour + "\" fill=\"" + colour + "\">\n";
-                // Pieces: broken at an empty value and where x turns back.
+                // Pieces: broken at an empty value and where another deck's points begin.
                 std::vector<std::pair<double, double>> piece;
-                double lastX = 0.0;
-                int direction = 0;
+                std::size_t deck = 0;
                 const auto flush = [&] {
                     if (piece.size() >= 2) {
                         w.out +=
@@ -618,7 +623,6 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
                         }
                     }
                     piece.clear();
-                    direction = 0;
                 };
                 for (std::size_t i : members[c]) {
                     const ChartPoint& p = points[i];
@@ -626,15 +630,10 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
                         flush();
                         continue;
                     }
-                    if (!piece.empty() && p.x != lastX) {
-                        const int step = p.x > lastX ? 1 : -1;
-                        if (direction == 0)
-                            direction = step;
-                        else if (step != direction)
-                            flush();
-                    }
+                    if (!piece.empty() && p.deck != deck)
+                        flush();
                     piece.emplace_back(mapX(xAxis, f, p.x), mapY(yAxis, f, panel.value(p)));
-                    lastX = p.x;
+                    deck = p.deck;
                 }
                 flush();
                 w.out += "</g>\n";

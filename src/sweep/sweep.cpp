@@ -185,7 +185,7 @@ void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, 
         appendRow(text, job.deckField, inputs, c, job.fields);
         if (points != nullptr) {
             ChartPoint point{inputAsDouble(inputs, axes[0].input()), axes.size() > 1 ? index[1] : 0,
-                             std::nullopt, std::nullopt};
+                             std::nullopt, std::nullopt, job.deck};
             if (c.linesDone > static_cast<std::size_t>(ResultLine::AeAoKeller)) {
                 point.aeao = c.results.AeAoKeller;
             }
@@ -258,6 +258,7 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
         job.deckField = csvField(path) + ",";
         job.fields = settings.fields;
         job.keepChart = settings.keepChart;
+        job.deck = d;
         ChunkPipeline pipeline(job, static_cast<std::uint64_t>(first - deckBegin),
                                static_cast<std::uint64_t>(last - first), settings.jobs,
                                settings.startThread);

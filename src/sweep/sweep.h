@@ -24,6 +24,7 @@ struct DeckJob {
     std::string deckField;  // the deck's path as its CSV field, with the comma after it
     Fields fields = Fields::exact;
     bool keepChart = false;
+    std::size_t deck = 0;  // the deck's place among the decks, for the chart
 };
 
 // Appends the rows of points first .. first+count-1 of the job to text, and their chart points

@@ -215,8 +215,9 @@ Read readChart(const std::string& svg) {
     return r;
 }
 
-ChartPoint at(double x, std::size_t curve, std::optional<float> pd, std::optional<float> aeao) {
-    return ChartPoint{x, curve, pd, aeao};
+ChartPoint at(double x, std::size_t curve, std::optional<float> pd, std::optional<float> aeao,
+              std::size_t deck = 0) {
+    return ChartPoint{x, curve, pd, aeao, deck};
 }
 
 // A grid over D and N in the shape of a real sweep: three curves, x outermost.
@@ -565,15 +566,22 @@ TEST(Chart, CurvesCarryThePointsWithGapsAtFaults) {
          {at(1, 0, none, none), at(2, 0, 1.5f, 0.4f), at(3, 0, 1.7f, 0.3f), at(4, 0, none, none)},
          {{0, {{1, 2}}}},
          {{0, {{1, 2}}}}});
-    cases.push_back({"x turning back (a second deck)",
-                     {at(1, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(3, 0, 3, 0.7f), at(1, 0, 1.5f, 0.5f),
-                      at(2, 0, 2.5f, 0.4f), at(3, 0, 3.5f, 0.3f)},
+    cases.push_back({"a second deck",
+                     {at(1, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(3, 0, 3, 0.7f),
+                      at(1, 0, 1.5f, 0.5f, 1), at(2, 0, 2.5f, 0.4f, 1), at(3, 0, 3.5f, 0.3f, 1)},
                      {{0, {{0, 1, 2}, {3, 4, 5}}}},
                      {{0, {{0, 1, 2}, {3, 4, 5}}}}});
+    // A list of values in any order is drawn along x, not as chords in list order.
     cases.push_back({"values listed downwards",
                      {at(3, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(1, 0, 3, 0.7f)},
-                     {{0, {{0, 1, 2}}}},
-                     {{0, {{0, 1, 2}}}}});
+                     {{0, {{2, 1, 0}}}},
+                     {{0, {{2, 1, 0}}}}});
+    cases.push_back({"values listed out of order, two decks, a fault",
+                     {at(6, 0, 1, 0.5f), at(4, 0, 2, 0.6f), at(5, 0, 3, 0.7f), at(3, 0, 4, 0.8f),
+                      at(6, 0, 1.5f, 0.55f, 2), at(4, 0, none, 0.65f, 2), at(5, 0, 3.5f, 0.75f, 2),
+                      at(3, 0, 4.5f, 0.85f, 2)},
+                     {{0, {{3, 1, 2, 0}, {7}, {6, 4}}}},
+                     {{0, {{3, 1, 2, 0}, {7, 5, 6, 4}}}}});
     cases.push_back({"one x value",
                      {at(4.5, 0, 1, 0.5f), at(4.5, 1, 2, 0.6f), at(4.5, 2, 3, 0.7f)},
                      {{0, {{0}}}, {1, {{1}}}, {2, {{2}}}},
