@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -109,6 +110,30 @@ std::string xmlText(std::string_view raw) {
     std::string out;
     appendEscaped(out, displayText(raw));
     return out;
+}
+
+// Text whose last character was cut in two (a heading line is read up to a fixed number of
+// bytes): the text without that character's first bytes, or empty when it ends whole.
+std::optional<std::string_view> withoutCutCharacter(std::string_view s) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, s.size()); ++back) {
+        const auto lead = static_cast<unsigned char>(s[s.size() - back]);
+        if ((lead & 0xC0) == 0x80)
+            continue;  // a continuation byte: the lead is further back
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+        if (lead >= 0xC2 && lead <= 0xF4 && length > back) {
+            // The bytes there are a well-formed start: padded, they would be a character.
+            std::string whole(s.substr(s.size() - back));
+            whole.append(length - back, '\x80');
+            char32_t c = 0;
+            if (utf8SequenceLength(whole, c) == length ||
+                utf8SequenceLength(
+                    std::string(whole).replace(back, length - back, length - back, '\xBF'), c) ==
+                    length)
+                return s.substr(0, s.size() - back);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::string_view trimBlanks(std::string_view s) {
@@ -538,7 +563,13 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
 
     // The title: the heading line, smaller when long, cut with an ellipsis when still too long.
     {
-        const std::string title = displayText(trimBlanks(texts.title));
+        constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026
+        // A character the deck's line length cut in two is left out, and the title shows that
+        // it goes on.
+        const std::optional<std::string_view> shortened = withoutCutCharacter(texts.title);
+        std::string title = displayText(trimBlanks(shortened.value_or(texts.title)));
+        if (shortened)
+            title += ellipsis;
         const double room = width - 24.0;
         double size = 16.0;
         const double needed = textWidth(title, 16.0, true);
@@ -546,7 +577,6 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             size = std::max(10.0, std::floor(16.0 * room / needed));
         std::string shown;
         if (textWidth(title, size, true) > room) {
-            constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026
             double used = textWidth(ellipsis, size, true);
             std::size_t cut = 0;
             for (std::size_t i = 0; i < title.size(); ++i) {
