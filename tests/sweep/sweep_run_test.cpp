@@ -23,6 +23,7 @@
 
 #include "check/design.h"
 #include "check/report_layout.h"
+#include "common/sanitizer.h"
 #include "common/test_support.h"
 #include "support/allocation_failure.h"
 #include "support/field_editing.h"
@@ -598,6 +599,9 @@ TEST(SweepRun, ShardsConcatenatedAreTheWholeTable) {
 // The rows computed ahead of the writer are bounded in all, not per worker: the most workers
 // keep the program's peak memory as small as a few.
 TEST(SweepRun, PeakMemoryStaysSmallForTheMostWorkers) {
+    if (test::kAddressSanitizer || test::kThreadSanitizer) {
+        GTEST_SKIP() << "a sanitizer keeps memory of its own for every thread";
+    }
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
     pid_t pid = startSweep(dir.path(), {"--vary", "N=0:299999:1", "--jobs", "1024"});
@@ -742,6 +746,9 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
 // Too little address space for every worker's stack: the threads the system refuses end the
 // sweep with a message and status 1, never an abort.
 TEST(SweepRun, RefusedWorkerThreadsEndWithAMessage) {
+    if (test::kAddressSanitizer || test::kThreadSanitizer) {
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under the limit";
+    }
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
     test::RunOptions limited;
