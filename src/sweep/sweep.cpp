@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "check/input_deck.h"
 #include "check/sizing.h"
 #include "support/arithmetic.h"
 #include "support/posix_io.h"
 #include "support/run_time_error.h"
+#include "sweep/ordered_pipeline.h"
 #include "sweep/progress.h"
 
 namespace korv::sweep {
@@ -30,119 +28,55 @@ constexpr std::uint64_t kMostPointsInFlight = 32768;
 constexpr std::uint64_t kLargestChunk = 2048;
 constexpr std::uint64_t kSmallestChunk = 16;
 
-// The chunks of one deck in flight between the workers and the writer. Workers take chunks in
-// order but only a window ahead of the writer, so memory stays bounded whatever the grid.
-class ChunkPipeline {
+// One deck's rows in the part being written: points first .. first+count-1 of its grid, as
+// the chunks firstChunk .. firstChunk+chunks-1 of the pipeline.
+struct DeckShare {
+    std::size_t deck;
+    std::uint64_t first;
+    std::uint64_t count;
+    std::uint64_t firstChunk;
+    std::uint64_t chunks;
+};
+
+// What a worker hands over for one chunk.
+struct ChunkResult {
+    std::string text;
+    std::vector<ChartPoint> points;
+    std::uint64_t computed = 0;  // points computed (none when the deck could not be read)
+    // With a deck's first chunk: its heading line, or its run-time error report.
+    std::string heading;
+    std::string failure;
+};
+
+// The decks being swept, each read once by the first worker that needs it. Each deck has at
+// least one chunk, so the decks with chunks in flight are never more than the window plus
+// one: a ring of that many places holds them, a place taken over only once the writer has
+// taken every chunk of the deck that held it.
+class DeckReadings {
   public:
-    // Points first .. first+count-1 of the job's grid.
-    ChunkPipeline(const DeckJob& job, std::uint64_t first, std::uint64_t count, unsigned jobs,
-                  const ThreadStarter& startThread)
-        : job_(job),
-          first_(first),
-          count_(count),
-          window_(2 * static_cast<std::uint64_t>(jobs) + 2),
-          chunkPoints_(std::clamp(kMostPointsInFlight / window_, kSmallestChunk, kLargestChunk)),
-          chunks_((count + chunkPoints_ - 1) / chunkPoints_),
-          slots_(window_) {
-        unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(jobs, chunks_));
-        for (unsigned i = 0; i < workers; ++i) {
-            try {
-                threads_.push_back(startThread([this] { work(); }));
-            } catch (const std::system_error& e) {
-                // The workers already running are stopped and joined by the destructor.
-                refused_ =
-                    std::string("cannot start a worker thread: ") + std::strerror(e.code().value());
-                break;
-            }
+    explicit DeckReadings(std::uint64_t places) : places_(places) {}
+
+    // The reading of share s of the decks, read now if it is not yet.
+    void get(std::uint64_t s, const std::string& path, DesignInputs& inputs, std::string& heading,
+             std::string& failure) {
+        Place& place = places_[s % places_.size()];
+        std::lock_guard lock(place.mutex);
+        if (place.share != s) {
+            place.reading = readDeck(path, MissingDeck::refuse);
+            place.share = s;
         }
-    }
-
-    ~ChunkPipeline() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        space_.notify_all();
-        for (auto& t : threads_) {
-            t.join();
-        }
-    }
-
-    ChunkPipeline(const ChunkPipeline&) = delete;
-    ChunkPipeline& operator=(const ChunkPipeline&) = delete;
-
-    // Why not every worker could be started, or empty.
-    const std::string& refused() const { return refused_; }
-
-    std::uint64_t chunks() const { return chunks_; }
-    std::uint64_t pointsOf(std::uint64_t c) const {
-        return std::min(chunkPoints_, count_ - c * chunkPoints_);
-    }
-
-    // Waits for chunk c (taken in order) and hands over its text and chart points.
-    void take(std::uint64_t c, std::string& text, std::vector<ChartPoint>& points) {
-        Slot& slot = slots_[c % window_];
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return slot.ready; });
-        text.swap(slot.text);
-        points.swap(slot.points);
-        slot.ready = false;
-        written_ = c + 1;
-        lock.unlock();
-        space_.notify_one();  // one more chunk may be taken
+        inputs = place.reading.inputs;
+        heading = place.reading.heading;
+        failure = place.reading.failure ? formatRunTimeError(*place.reading.failure) : "";
     }
 
   private:
-    struct Slot {
-        std::string text;
-        std::vector<ChartPoint> points;
-        bool ready = false;
+    struct Place {
+        std::mutex mutex;
+        std::uint64_t share = UINT64_MAX;
+        DeckReading reading;
     };
-
-    void work() {
-        for (;;) {
-            std::uint64_t c;
-            {
-                std::unique_lock lock(mutex_);
-                space_.wait(
-                    lock, [&] { return stop_ || next_ >= chunks_ || next_ < written_ + window_; });
-                if (stop_ || next_ >= chunks_) {
-                    return;
-                }
-                c = next_++;
-            }
-            // Fresh buffers: a worker keeps none of its own between chunks, so the buffers
-            // alive are only those of the chunks in flight.
-            std::string text;
-            std::vector<ChartPoint> points;
-            computeChunk(job_, first_ + c * chunkPoints_, pointsOf(c), text,
-                         job_.keepChart ? &points : nullptr);
-            {
-                std::lock_guard lock(mutex_);
-                Slot& slot = slots_[c % window_];
-                slot.text = std::move(text);
-                slot.points = std::move(points);
-                slot.ready = true;
-            }
-            ready_.notify_one();  // only the writer waits for a filled slot
-        }
-    }
-
-    const DeckJob& job_;
-    const std::uint64_t first_;
-    const std::uint64_t count_;
-    const std::uint64_t window_;
-    const std::uint64_t chunkPoints_;
-    const std::uint64_t chunks_;
-    std::vector<Slot> slots_;
-    std::mutex mutex_;
-    std::condition_variable ready_;  // a slot was filled
-    std::condition_variable space_;  // the writer moved on, or the pipeline stops
-    std::uint64_t next_ = 0;         // the next chunk a worker takes
-    std::uint64_t written_ = 0;      // chunks handed to the writer
-    bool stop_ = false;
-    std::string refused_;
-    std::vector<std::thread> threads_;  // last: started once everything above exists
+    std::vector<Place> places_;
 };
 
 // Where the k-th of n parts of rows ends: rows * k / n rounded down, without overflow.
@@ -207,7 +141,7 @@ void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, 
 }
 
 SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& errors) {
-    ArithmeticScope arithmetic;  // the decks' values are converted on this thread
+    ArithmeticScope arithmetic;  // the curve labels are converted on this thread
     SweepOutcome outcome;
     const Grid& grid = *settings.grid;
     if (settings.keepChart && grid.axes().size() > 1) {
@@ -229,9 +163,13 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
         outcome.writeFailed = true;
         return outcome;
     }
-    bool titled = false;
-    std::string text;
-    std::vector<ChartPoint> points;
+    // The shares of the decks, for as many chunks as one pipeline counts; one pool of workers
+    // serves them all, reading each deck as its first chunk comes up.
+    const std::uint64_t window = 2 * static_cast<std::uint64_t>(settings.jobs) + 2;
+    const std::uint64_t chunkPoints =
+        std::clamp(kMostPointsInFlight / window, kSmallestChunk, kLargestChunk);
+    std::vector<DeckShare> shares;
+    std::uint64_t chunks = 0;
     for (std::size_t d = 0; d < settings.decks.size(); ++d) {
         const int128 deckBegin = static_cast<int128>(grid.size()) * static_cast<int128>(d);
         const int128 first = std::max(begin, deckBegin);
@@ -239,47 +177,87 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
         if (first >= last) {
             continue;  // none of this deck's rows are in the part: the deck is not read
         }
-        const std::string& path = settings.decks[d];
-        DeckReading reading = readDeck(path, MissingDeck::refuse);
-        if (reading.failure) {
-            progress.clear();
-            (void)errors.write(formatRunTimeError(*reading.failure));
-            outcome.deckFailed = true;
-            progress.skip(static_cast<double>(last - first));
-            continue;
+        const auto count = static_cast<std::uint64_t>(last - first);
+        const std::uint64_t deckChunks = (count + chunkPoints - 1) / chunkPoints;
+        if (chunks > UINT64_MAX / 2 - deckChunks) {
+            break;  // beyond any sweep that could end; never reached
         }
-        if (!titled) {
-            outcome.title = reading.heading;
-            titled = true;
-        }
+        shares.push_back(
+            {d, static_cast<std::uint64_t>(first - deckBegin), count, chunks, deckChunks});
+        chunks += deckChunks;
+    }
+    DeckReadings readings(window + 2);
+    auto produce = [&](std::uint64_t c, ChunkResult& result) {
+        setUpArithmetic();  // the deck's values are converted, and the points computed, here
+        const auto share = std::upper_bound(shares.begin(), shares.end(), c,
+                                            [](std::uint64_t chunk, const DeckShare& s) {
+                                                return chunk < s.firstChunk;
+                                            }) -
+                           1;
+        const std::uint64_t s = static_cast<std::uint64_t>(share - shares.begin());
         DeckJob job;
+        std::string heading, failure;
+        readings.get(s, settings.decks[share->deck], job.base, heading, failure);
+        if (c == share->firstChunk) {
+            result.heading = std::move(heading);
+            result.failure = failure;
+        }
+        if (!failure.empty()) {
+            return;
+        }
         job.grid = &grid;
-        job.base = reading.inputs;
-        job.deckField = csvField(path) + ",";
+        job.deckField = csvField(settings.decks[share->deck]) + ",";
         job.fields = settings.fields;
         job.keepChart = settings.keepChart;
-        job.deck = d;
-        ChunkPipeline pipeline(job, static_cast<std::uint64_t>(first - deckBegin),
-                               static_cast<std::uint64_t>(last - first), settings.jobs,
-                               settings.startThread);
-        if (!pipeline.refused().empty()) {
+        job.deck = share->deck;
+        const std::uint64_t k = c - share->firstChunk;
+        result.computed = std::min(chunkPoints, share->count - k * chunkPoints);
+        computeChunk(job, share->first + k * chunkPoints, result.computed, result.text,
+                     settings.keepChart ? &result.points : nullptr);
+    };
+    OrderedPipeline<ChunkResult> pipeline(chunks, settings.jobs, window, produce,
+                                          settings.startThread);
+    if (!pipeline.refused().empty()) {
+        progress.clear();
+        outcome.refused = pipeline.refused();
+        return outcome;
+    }
+    bool titled = false;
+    bool failed = false;  // the deck of the chunks being taken could not be read
+    ChunkResult result;
+    std::size_t s = 0;
+    for (std::uint64_t c = 0; c < chunks; ++c) {
+        while (s + 1 < shares.size() && shares[s + 1].firstChunk <= c) {
+            ++s;
+        }
+        pipeline.take(c, result);
+        if (c == shares[s].firstChunk) {
+            failed = !result.failure.empty();
+            if (failed) {
+                progress.clear();
+                (void)errors.write(result.failure);
+                outcome.deckFailed = true;
+            } else if (!titled) {
+                outcome.title = result.heading;
+                titled = true;
+            }
+        }
+        if (failed) {
+            const std::uint64_t k = c - shares[s].firstChunk;
+            progress.skip(
+                static_cast<double>(std::min(chunkPoints, shares[s].count - k * chunkPoints)));
+            continue;
+        }
+        if (settings.clearBeforeTable) {
             progress.clear();
-            outcome.refused = pipeline.refused();
+        }
+        if (!table.write(result.text)) {
+            progress.clear();
+            outcome.writeFailed = true;
             return outcome;
         }
-        for (std::uint64_t c = 0; c < pipeline.chunks(); ++c) {
-            pipeline.take(c, text, points);
-            if (settings.clearBeforeTable) {
-                progress.clear();
-            }
-            if (!table.write(text)) {
-                progress.clear();
-                outcome.writeFailed = true;
-                return outcome;
-            }
-            outcome.chart.insert(outcome.chart.end(), points.begin(), points.end());
-            progress.advance(pipeline.pointsOf(c));
-        }
+        outcome.chart.insert(outcome.chart.end(), result.points.begin(), result.points.end());
+        progress.advance(result.computed);
     }
     progress.clear();
     return outcome;

@@ -12,6 +12,7 @@
 #include "check/design.h"
 #include "sweep/chart.h"
 #include "sweep/grid.h"
+#include "sweep/ordered_pipeline.h"
 #include "sweep/sink.h"
 #include "sweep/table.h"
 
@@ -33,10 +34,6 @@ struct DeckJob {
 void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, std::string& text,
                   std::vector<ChartPoint>* points);
 
-// Starts one worker thread running work. Throws std::system_error when the system refuses the
-// thread, as std::thread's constructor does.
-using ThreadStarter = std::function<std::thread(std::function<void()>)>;
-
 struct SweepSettings {
     const Grid* grid = nullptr;
     std::vector<std::string> decks;
@@ -49,9 +46,7 @@ struct SweepSettings {
     // with the first): the parts' tables, one after the other, are the whole table.
     std::uint64_t shard = 1;
     std::uint64_t shards = 1;
-    ThreadStarter startThread = [](std::function<void()> work) {
-        return std::thread(std::move(work));
-    };
+    ThreadStarter startThread = startStdThread;
 };
 
 struct SweepOutcome {

@@ -279,6 +279,48 @@ TEST(Workers, TableIsTheSameForEveryNumberOfWorkers) {
     }
 }
 
+// One pool of workers serves all decks, reading each as its first chunk comes up: many small
+// decks, unreadable ones among them, give the same table and the same reports in the same
+// order for every number of workers.
+TEST(Workers, ManyDecksInOnePool) {
+    Grid grid{std::vector<Axis>{Axis::parse("D=4,5,6")}};
+    test::TempDir dir;
+    const std::string worked =
+        test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK");
+    std::vector<std::string> decks;
+    for (int d = 0; d < 60; ++d) {
+        std::string name = dir.file("d" + std::to_string(d) + ".tsk");
+        if (d % 7 != 3) {
+            test::writeFile(name, worked);
+        }
+        decks.push_back(name);
+    }
+    std::string firstTable, firstErrors;
+    for (unsigned jobs : {1u, 3u, 16u}) {
+        SweepSettings settings;
+        settings.grid = &grid;
+        settings.decks = decks;
+        settings.jobs = jobs;
+        StringSink table, errors;
+        SweepOutcome outcome = runSweep(settings, table, errors);
+        EXPECT_TRUE(outcome.deckFailed);
+        if (jobs == 1) {
+            firstTable = table.text;
+            firstErrors = errors.text;
+            EXPECT_EQ(std::count(firstTable.begin(), firstTable.end(), '\n'), 1 + 51 * 3);
+            std::size_t reports = 0;
+            for (std::size_t at = 0;
+                 (at = firstErrors.find("run-time error F", at)) != std::string::npos; ++at)
+                ++reports;
+            EXPECT_EQ(reports, 9u);
+            EXPECT_LT(firstErrors.find("d3.tsk"), firstErrors.find("d10.tsk"));
+        } else {
+            EXPECT_TRUE(table.text == firstTable) << jobs << " workers";
+            EXPECT_EQ(errors.text, firstErrors) << jobs << " workers";
+        }
+    }
+}
+
 // A worker thread the system refuses after others have started: those are stopped and joined
 // (an unjoined one would abort the process), and the outcome says why, whichever start fails.
 TEST(Workers, ARefusedThreadStopsTheSweepWithItsReason) {
