@@ -86,13 +86,16 @@ int128 partEnd(int128 rows, std::uint64_t k, std::uint64_t n) {
     return whole * static_cast<int128>(k) + rest * static_cast<int128>(k) / static_cast<int128>(n);
 }
 
+// A value of the second varied input as the table writes it, for the chart's legend.
 std::string labelOf(const Axis& axis, std::uint64_t i) {
     InputValue v = axis.value(i);
-    char buffer[32];
-    auto result = axis.input() == Input::Z
-                      ? std::to_chars(buffer, buffer + sizeof buffer, v.integer)
-                      : std::to_chars(buffer, buffer + sizeof buffer, v.real);
-    return std::string(buffer, result.ptr);
+    std::string label;
+    if (axis.input() == Input::Z) {
+        appendInput(label, v.integer);
+    } else {
+        appendInput(label, v.real);
+    }
+    return label;
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ void appendShortest(std::string& out, float value) {
     out.append(buffer, end);
 }
 
-// An input as a deck would hold it: it reads back through the deck rules to the same value.
+}  // namespace
+
 // The shortest text of the largest single-precision value, 3.4028235e+38, lies beyond the
-// largest text those rules accept; the text one digit lower still reads back to it.
+// largest text the deck rules accept; the text one digit lower still reads back to it.
 void appendInput(std::string& out, float value) {
     if (std::fabs(value) == std::numeric_limits<float>::max()) {
         out += value < 0 ? "-3.4028234e+38" : "3.4028234e+38";
@@ -30,12 +31,14 @@ void appendInput(std::string& out, float value) {
     appendShortest(out, value);
 }
 
-void appendInteger(std::string& out, std::int32_t value) {
+void appendInput(std::string& out, std::int32_t value) {
     char buffer[16];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;
     out.append(buffer, end);
 }
+
+namespace {
 
 // The report's field text of a result, without its leading blanks.
 void appendReportField(std::string& out, ResultLine line, float value) {
@@ -112,7 +115,7 @@ void appendRow(std::string& out, std::string_view deckField, const DesignInputs&
         appendInput(out, v);
         out += ',';
     }
-    appendInteger(out, in.Z);
+    appendInput(out, in.Z);
     out += ',';
     const float more[] = {in.D, in.N, in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
     for (float v : more) {
