@@ -10,140 +10,10 @@
 #include <system_error>
 
 #include "sweep/tick_scale.h"
+#include "sweep/xml_text.h"
 
 namespace korv::sweep {
 namespace {
-
-// ---- Text from a deck: made into valid UTF-8 that XML accepts, then escaped.
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one
-// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
-std::size_t utf8SequenceLength(std::string_view s, char32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char b = byte(i);
-        if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
-            return 0;
-        codePoint = (codePoint << 6) | (b & 0x3F);
-    }
-    return length;
-}
-
-// Valid UTF-8 with every character a document may show: a tab becomes a blank; control
-// characters, the two non-characters XML forbids and every byte that is not part of a
-// well-formed sequence become U+FFFD.
-std::string displayText(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    while (!raw.empty()) {
-        char32_t c = 0;
-        std::size_t length = utf8SequenceLength(raw, c);
-        if (length == 0) {
-            out += kReplacement;
-            length = 1;
-        } else if (c == '\t') {
-            out += ' ';
-        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF) {
-            out += kReplacement;
-        } else {
-            out.append(raw.substr(0, length));
-        }
-        raw.remove_prefix(length);
-    }
-    return out;
-}
-
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
-// Any text for the document: cleaned and escaped.
-std::string xmlText(std::string_view raw) {
-    std::string out;
-    appendEscaped(out, displayText(raw));
-    return out;
-}
-
-// Text whose last character was cut in two (a heading line is read up to a fixed number of
-// bytes): the text without that character's first bytes, or empty when it ends whole.
-std::optional<std::string_view> withoutCutCharacter(std::string_view s) {
-    for (std::size_t back = 1; back <= std::min<std::size_t>(3, s.size()); ++back) {
-        const auto lead = static_cast<unsigned char>(s[s.size() - back]);
-        if ((lead & 0xC0) == 0x80)
-            continue;  // a continuation byte: the lead is further back
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
-        if (lead >= 0xC2 && lead <= 0xF4 && length > back) {
-            // The bytes there are a well-formed start: padded, they would be a character.
-            std::string whole(s.substr(s.size() - back));
-            whole.append(length - back, '\x80');
-            char32_t c = 0;
-            if (utf8SequenceLength(whole, c) == length ||
-                utf8SequenceLength(
-                    std::string(whole).replace(back, length - back, length - back, '\xBF'), c) ==
-                    length)
-                return s.substr(0, s.size() - back);
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    return s;
-}
 
 // ---- Numbers, always in the C locale's form.
 
@@ -313,7 +183,9 @@ class Writer {
         attr("y2", y2);
         out += "/>\n";
     }
-    // A text element; `body` is already escaped.
+    // Text for the document (valid UTF-8, as displayText makes it), escaped as it is written.
+    void escaped(std::string_view body) { appendEscaped(out, body); }
+    // A text element.
     void text(double x, double y, std::string_view extra, std::string_view body) {
         out += "<text";
         attr("x", x);
@@ -323,14 +195,14 @@ class Writer {
             out += extra;
         }
         out += '>';
-        out += body;
+        escaped(body);
         out += "</text>\n";
     }
 };
 
 struct Panel {
     std::string id;     // also the class prefix of its tick labels
-    std::string title;  // y axis title, escaped
+    std::string title;  // y axis title
     bool (*has)(const ChartPoint&);
     float (*value)(const ChartPoint&);
 };
@@ -372,7 +244,7 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
     const Panel panels[] = {
         {"pd", "Largest admissible P/D", [](const ChartPoint& p) { return p.pd.has_value(); },
          [](const ChartPoint& p) { return *p.pd; }},
-        {"aeao", "Ae/Ao by Keller&apos;s formula",
+        {"aeao", "Ae/Ao by Keller's formula",
          [](const ChartPoint& p) { return p.aeao.has_value(); },
          [](const ChartPoint& p) { return *p.aeao; }},
     };
@@ -428,7 +300,7 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
     if (legend) {
         const std::string title =
             displayText(texts.curveName.empty() ? "Curve" : inputTitle(texts.curveName));
-        appendEscaped(legendTitle, title);
+        legendTitle = title;
         legendWidth = textWidth(title, kFontSize, true);
         const std::size_t room =
             static_cast<std::size_t>((panelsBottom - kTitleHeight - kLegendLine) / kLegendLine);
@@ -445,7 +317,7 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             const std::string_view raw =
                 c < texts.curveLabels.size() ? std::string_view(texts.curveLabels[c]) : "";
             const std::string label = displayText(raw);
-            appendEscaped(legendLabels[c], label);
+            legendLabels[c] = label;
             legendWidth = std::max(legendWidth, 30.0 + textWidth(label));
         }
         if (legendAbridged) {
@@ -500,13 +372,13 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             // Never end inside a character.
             while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80)
                 --cut;
-            appendEscaped(shown, std::string_view(title).substr(0, cut));
+            shown = title.substr(0, cut);
             shown += ellipsis;
         } else {
-            appendEscaped(shown, title);
+            shown = title;
         }
         w.out += "<title>";
-        appendEscaped(w.out, title);
+        w.escaped(title);
         w.out += "</title>\n";
         w.out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
         std::string extra =
@@ -627,7 +499,7 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
                    bottom + kTickLength + 14.0, "class=\"xtick\" text-anchor=\"middle\"",
                    xAxis.labels[i]);
     w.text(left + kPlotWidth / 2.0, bottom + 46.0, "class=\"xtitle\" text-anchor=\"middle\"",
-           xmlText(inputTitle(texts.xName)));
+           displayText(inputTitle(texts.xName)));
 
     if (legend) {
         w.out += "<g class=\"legend\">\n";
