@@ -214,21 +214,49 @@ double mapY(const Axis& axis, const Frame& f, double y) {
     return f.top + (axis.hi - y) / (axis.hi - axis.lo) * f.height;
 }
 
-}  // namespace
+// The chart's plan: which points make which curve, the axes, the legend and the sizes; all
+// that is decided before anything is drawn.
+struct Plan {
+    std::size_t curves = 1;
+    std::vector<std::vector<std::size_t>> members;  // each curve's points, in drawing order
+    bool legend = false;
+    bool markEveryPoint = false;
+    Axis xAxis;
+    Axis yAxes[2];
+    bool filled[2] = {false, false};  // whether the panel has any point
+    double left = 0.0;                // the panels' left edge
+    double panelsBottom = 0.0;
+    double legendLeft = 0.0;
+    std::string legendTitle;
+    std::vector<std::size_t> legendEntries;
+    std::vector<std::string> legendLabels;
+    bool legendAbridged = false;
+    std::string abridgedNote;
+    double width = 0.0, height = 0.0;
+};
 
-std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& points) {
-    // Curves and their points, in table order.
+const Panel kPanels[] = {
+    {"pd", "Largest admissible P/D", [](const ChartPoint& p) { return p.pd.has_value(); },
+     [](const ChartPoint& p) { return *p.pd; }},
+    {"aeao", "Ae/Ao by Keller's formula", [](const ChartPoint& p) { return p.aeao.has_value(); },
+     [](const ChartPoint& p) { return *p.aeao; }},
+};
+
+// Curves and their points, each deck's part along x.
+void planCurves(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoint>& points) {
     // An index beyond the labels gets a curve of its own without a label; one beyond any index
     // that a table of these points could hold is not drawn.
     const std::size_t labelled = std::max<std::size_t>(texts.curveLabels.size(), 1);
     const auto drawable = [&](const ChartPoint& p) {
         return p.curve < labelled || p.curve - labelled < points.size();
     };
-    std::size_t curves = labelled;
+    std::size_t& curves = plan.curves;
+    curves = labelled;
     for (const ChartPoint& p : points)
         if (drawable(p))
             curves = std::max(curves, p.curve + 1);
-    std::vector<std::vector<std::size_t>> members(curves);
+    std::vector<std::vector<std::size_t>>& members = plan.members;
+    members.assign(curves, {});
     for (std::size_t i = 0; i < points.size(); ++i)
         if (drawable(points[i]))
             members[points[i].curve].push_back(i);
@@ -238,32 +266,27 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             return points[a].deck != points[b].deck ? points[a].deck < points[b].deck
                                                     : points[a].x < points[b].x;
         });
-    const bool legend = !texts.curveName.empty() || curves > 1;
-    const bool markEveryPoint = points.size() <= kMarkerLimit;
+    plan.legend = !texts.curveName.empty() || curves > 1;
+    plan.markEveryPoint = points.size() <= kMarkerLimit;
+}
 
-    const Panel panels[] = {
-        {"pd", "Largest admissible P/D", [](const ChartPoint& p) { return p.pd.has_value(); },
-         [](const ChartPoint& p) { return *p.pd; }},
-        {"aeao", "Ae/Ao by Keller's formula",
-         [](const ChartPoint& p) { return p.aeao.has_value(); },
-         [](const ChartPoint& p) { return *p.aeao; }},
-    };
-
-    // Axis ranges.
+// Axis ranges: the y axes from their panels' values, the x axis with as many round ticks as fit
+// side by side under the plot.
+void planAxes(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoint>& points) {
     double xLo = 0.0, xHi = 0.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         xLo = i == 0 ? points[i].x : std::min(xLo, points[i].x);
         xHi = i == 0 ? points[i].x : std::max(xHi, points[i].x);
     }
-    Axis yAxes[2];
-    bool filled[2] = {false, false};
+    Axis(&yAxes)[2] = plan.yAxes;
+    bool(&filled)[2] = plan.filled;
     double yLabelWidth = 0.0;
     for (int k = 0; k < 2; ++k) {
         double lo = 0.0, hi = 0.0;
         for (const ChartPoint& p : points) {
-            if (!panels[k].has(p))
+            if (!kPanels[k].has(p))
                 continue;
-            const double v = panels[k].value(p);
+            const double v = kPanels[k].value(p);
             lo = filled[k] ? std::min(lo, v) : v;
             hi = filled[k] ? std::max(hi, v) : v;
             filled[k] = true;
@@ -273,9 +296,8 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             yLabelWidth = std::max(yLabelWidth, yAxes[k].labelWidth);
         }
     }
-    const double left = std::max(72.0, 40.0 + yLabelWidth);
-    // The x axis: as many round ticks as fit side by side under the plot.
-    Axis xAxis;
+    plan.left = std::max(72.0, 40.0 + yLabelWidth);
+    Axis& xAxis = plan.xAxis;
     const double xMinStep = texts.xName == "Z" ? 1.0 : 0.0;
     if (points.empty()) {
         xAxis = roundAxis(0.0, 1.0, 5, 0.0);
@@ -287,20 +309,22 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
                 break;
         }
     }
+}
 
-    // The legend, to the right of the panels so that it never covers a curve.
-    std::string legendTitle;
-    std::vector<std::size_t> legendEntries;
-    std::vector<std::string> legendLabels(curves);
+// The legend, to the right of the panels so that it never covers a curve, and the sizes.
+void planLegend(Plan& plan, const ChartTexts& texts) {
+    const std::size_t curves = plan.curves;
+    std::vector<std::string>& legendLabels = plan.legendLabels;
+    legendLabels.assign(curves, {});
+    std::vector<std::size_t>& legendEntries = plan.legendEntries;
     double legendWidth = 0.0;
-    const double legendLeft = left + kPlotWidth + 24.0;
-    const double panelsBottom = kTitleHeight + 2 * kPanelHeight + kPanelGap;
-    bool legendAbridged = false;
-    std::string abridgedNote;
-    if (legend) {
+    plan.legendLeft = plan.left + kPlotWidth + 24.0;
+    plan.panelsBottom = kTitleHeight + 2 * kPanelHeight + kPanelGap;
+    const double panelsBottom = plan.panelsBottom;
+    if (plan.legend) {
         const std::string title =
             displayText(texts.curveName.empty() ? "Curve" : inputTitle(texts.curveName));
-        legendTitle = title;
+        plan.legendTitle = title;
         legendWidth = textWidth(title, kFontSize, true);
         const std::size_t room =
             static_cast<std::size_t>((panelsBottom - kTitleHeight - kLegendLine) / kLegendLine);
@@ -308,7 +332,7 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             for (std::size_t c = 0; c < curves; ++c) legendEntries.push_back(c);
         } else {
             // Too many to list: evenly spaced values, the first and the last among them.
-            legendAbridged = true;
+            plan.legendAbridged = true;
             const std::size_t shown = room - 1;
             for (std::size_t j = 0; j < shown; ++j)
                 legendEntries.push_back((j * (curves - 1) + (shown - 1) / 2) / (shown - 1));
@@ -320,209 +344,241 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             legendLabels[c] = label;
             legendWidth = std::max(legendWidth, 30.0 + textWidth(label));
         }
-        if (legendAbridged) {
+        if (plan.legendAbridged) {
             // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
-            abridgedNote = "(";
-            abridgedNote += std::to_string(curves);
-            abridgedNote += " values, some not listed)";
-            legendWidth = std::max(legendWidth, textWidth(abridgedNote));
+            plan.abridgedNote = "(";
+            plan.abridgedNote += std::to_string(curves);
+            plan.abridgedNote += " values, some not listed)";
+            legendWidth = std::max(legendWidth, textWidth(plan.abridgedNote));
         }
     }
-    const double width =
-        std::ceil(legend ? legendLeft + legendWidth + 16.0 : left + kPlotWidth + 28.0);
-    const double height = panelsBottom + 62.0;
+    plan.width = std::ceil(plan.legend ? plan.legendLeft + legendWidth + 16.0
+                                       : plan.left + kPlotWidth + 28.0);
+    plan.height = plan.panelsBottom + 62.0;
+}
 
-    Writer w;
-    w.out.reserve(4096 + points.size() * 30);
-    w.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    w.out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    w.attr("width", width);
-    w.attr("height", height);
-    w.out += " viewBox=\"0 0 ";
-    appendCoordinate(w.out, width);
-    w.out += ' ';
-    appendCoordinate(w.out, height);
-    w.out += "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n";
-
-    // The title: the heading line, smaller when long, cut with an ellipsis when still too long.
-    {
-        constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026
-        // A character the deck's line length cut in two is left out, and the title shows that
-        // it goes on.
-        const std::optional<std::string_view> shortened = withoutCutCharacter(texts.title);
-        std::string title = displayText(trimBlanks(shortened.value_or(texts.title)));
-        if (shortened)
-            title += ellipsis;
-        const double room = width - 24.0;
-        double size = 16.0;
-        const double needed = textWidth(title, 16.0, true);
-        if (needed > room)
-            size = std::max(10.0, std::floor(16.0 * room / needed));
-        std::string shown;
-        if (textWidth(title, size, true) > room) {
-            double used = textWidth(ellipsis, size, true);
-            std::size_t cut = 0;
-            for (std::size_t i = 0; i < title.size(); ++i) {
-                const double more = textWidth(std::string_view(title).substr(i, 1), size, true);
-                if (more > 0.0 && used + more > room)
-                    break;
-                used += more;
-                cut = i + 1;
-            }
-            // Never end inside a character.
-            while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80)
-                --cut;
-            shown = title.substr(0, cut);
-            shown += ellipsis;
-        } else {
-            shown = title;
+// The title: the heading line, smaller when long, cut with an ellipsis when still too long.
+void drawTitle(Writer& w, const Plan& plan, const ChartTexts& texts) {
+    const double width = plan.width;
+    constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026
+    // A character the deck's line length cut in two is left out, and the title shows that
+    // it goes on.
+    const std::optional<std::string_view> shortened = withoutCutCharacter(texts.title);
+    std::string title = displayText(trimBlanks(shortened.value_or(texts.title)));
+    if (shortened)
+        title += ellipsis;
+    const double room = width - 24.0;
+    double size = 16.0;
+    const double needed = textWidth(title, 16.0, true);
+    if (needed > room)
+        size = std::max(10.0, std::floor(16.0 * room / needed));
+    std::string shown;
+    if (textWidth(title, size, true) > room) {
+        double used = textWidth(ellipsis, size, true);
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < title.size(); ++i) {
+            const double more = textWidth(std::string_view(title).substr(i, 1), size, true);
+            if (more > 0.0 && used + more > room)
+                break;
+            used += more;
+            cut = i + 1;
         }
-        w.out += "<title>";
-        w.escaped(title);
-        w.out += "</title>\n";
-        w.out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-        std::string extra =
-            "class=\"title\" text-anchor=\"middle\" font-weight=\"bold\" font-size=\"";
-        appendFixed(extra, size, 0);
-        extra += '"';
-        w.text(width / 2.0, 30.0, extra, shown);
+        // Never end inside a character.
+        while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+        shown = title.substr(0, cut);
+        shown += ellipsis;
+    } else {
+        shown = title;
     }
+    w.out += "<title>";
+    w.escaped(title);
+    w.out += "</title>\n";
+    w.out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    std::string extra = "class=\"title\" text-anchor=\"middle\" font-weight=\"bold\" font-size=\"";
+    appendFixed(extra, size, 0);
+    extra += '"';
+    w.text(width / 2.0, 30.0, extra, shown);
+}
 
-    for (int k = 0; k < 2; ++k) {
-        const Panel& panel = panels[k];
-        const Frame f{left, kTitleHeight + k * (kPanelHeight + kPanelGap), kPlotWidth,
-                      kPanelHeight};
-        const Axis& yAxis = yAxes[k];
-        w.out += "<g id=\"" + panel.id + "\">\n";
-
-        // Grid lines, then the curves over them, then the frame, ticks and labels.
-        w.out += "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
-        if (!points.empty())
-            for (double t : xAxis.ticks)
-                w.line(mapX(xAxis, f, t), f.top, mapX(xAxis, f, t), f.top + f.height);
-        if (filled[k])
-            for (double t : yAxis.ticks)
-                w.line(f.left, mapY(yAxis, f, t), f.left + f.width, mapY(yAxis, f, t));
-        w.out += "</g>\n";
-
-        if (filled[k]) {
-            for (std::size_t c = 0; c < curves; ++c) {
-                const std::string colour = curveColour(c, curves);
-                w.out += "<g class=\"curve\" data-curve=\"" + std::to_string(c) + "\" stroke=\"" +
-                         colour + "\" fill=\"" + colour + "\">\n";
-                // Pieces: broken at an empty value and where another deck's points begin.
-                std::vector<std::pair<double, double>> piece;
-                std::size_t deck = 0;
-                const auto flush = [&] {
-                    if (piece.size() >= 2) {
-                        w.out +=
-                            "<polyline fill=\"none\" stroke-width=\"1.6\" "
-                            "stroke-linejoin=\"round\" points=\"";
-                        for (std::size_t i = 0; i < piece.size(); ++i) {
-                            if (i > 0)
-                                w.out += ' ';
-                            appendCoordinate(w.out, piece[i].first);
-                            w.out += ',';
-                            appendCoordinate(w.out, piece[i].second);
-                        }
-                        w.out += "\"/>\n";
-                    }
-                    if (piece.size() == 1 || markEveryPoint) {
-                        for (const auto& [px, py] : piece) {
-                            w.out += "<circle";
-                            w.attr("cx", px);
-                            w.attr("cy", py);
-                            w.out += " r=\"2.6\" stroke=\"none\"/>\n";
-                        }
-                    }
-                    piece.clear();
-                };
-                for (std::size_t i : members[c]) {
-                    const ChartPoint& p = points[i];
-                    if (!panel.has(p)) {
-                        flush();
-                        continue;
-                    }
-                    if (!piece.empty() && p.deck != deck)
-                        flush();
-                    piece.emplace_back(mapX(xAxis, f, p.x), mapY(yAxis, f, panel.value(p)));
-                    deck = p.deck;
+// The curves of a panel, each broken into pieces at an empty value and where another deck's
+// points begin.
+void drawCurves(Writer& w, const Plan& plan, const Panel& panel, const Frame& f, const Axis& yAxis,
+                const std::vector<ChartPoint>& points) {
+    const Axis& xAxis = plan.xAxis;
+    const std::size_t curves = plan.curves;
+    for (std::size_t c = 0; c < curves; ++c) {
+        const std::string colour = curveColour(c, curves);
+        w.out += "<g class=\"curve\" data-curve=\"" + std::to_string(c) + "\" stroke=\"" + colour +
+                 "\" fill=\"" + colour + "\">\n";
+        // Pieces: broken at an empty value and where another deck's points begin.
+        std::vector<std::pair<double, double>> piece;
+        std::size_t deck = 0;
+        const auto flush = [&] {
+            if (piece.size() >= 2) {
+                w.out +=
+                    "<polyline fill=\"none\" stroke-width=\"1.6\" "
+                    "stroke-linejoin=\"round\" points=\"";
+                for (std::size_t i = 0; i < piece.size(); ++i) {
+                    if (i > 0)
+                        w.out += ' ';
+                    appendCoordinate(w.out, piece[i].first);
+                    w.out += ',';
+                    appendCoordinate(w.out, piece[i].second);
                 }
-                flush();
-                w.out += "</g>\n";
+                w.out += "\"/>\n";
             }
-        } else {
-            w.text(f.left + f.width / 2.0, f.top + f.height / 2.0,
-                   "class=\"empty\" text-anchor=\"middle\" fill=\"#777777\"",
-                   points.empty() ? "no points" : "no admissible points");
+            if (piece.size() == 1 || plan.markEveryPoint) {
+                for (const auto& [px, py] : piece) {
+                    w.out += "<circle";
+                    w.attr("cx", px);
+                    w.attr("cy", py);
+                    w.out += " r=\"2.6\" stroke=\"none\"/>\n";
+                }
+            }
+            piece.clear();
+        };
+        for (std::size_t i : plan.members[c]) {
+            const ChartPoint& p = points[i];
+            if (!panel.has(p)) {
+                flush();
+                continue;
+            }
+            if (!piece.empty() && p.deck != deck)
+                flush();
+            piece.emplace_back(mapX(xAxis, f, p.x), mapY(yAxis, f, panel.value(p)));
+            deck = p.deck;
         }
-
-        w.out += "<rect fill=\"none\" stroke=\"#444444\"";
-        w.attr("x", f.left);
-        w.attr("y", f.top);
-        w.attr("width", f.width);
-        w.attr("height", f.height);
-        w.out += "/>\n";
-
-        w.out += "<g stroke=\"#444444\">\n";
-        if (!points.empty())
-            for (double t : xAxis.ticks)
-                w.line(mapX(xAxis, f, t), f.top + f.height, mapX(xAxis, f, t),
-                       f.top + f.height + kTickLength);
-        if (filled[k])
-            for (double t : yAxis.ticks)
-                w.line(f.left - kTickLength, mapY(yAxis, f, t), f.left, mapY(yAxis, f, t));
-        w.out += "</g>\n";
-        if (filled[k])
-            for (std::size_t i = 0; i < yAxis.ticks.size(); ++i)
-                w.text(f.left - kTickLength - 3.0, mapY(yAxis, f, yAxis.ticks[i]),
-                       "class=\"" + panel.id + "-ytick\" text-anchor=\"end\" dy=\"0.35em\"",
-                       yAxis.labels[i]);
-        // The y axis title, turned to read upwards, centred on the panel.
-        {
-            const double x = 18.0, y = f.top + f.height / 2.0;
-            std::string extra = "text-anchor=\"middle\" transform=\"rotate(-90 ";
-            appendCoordinate(extra, x);
-            extra += ' ';
-            appendCoordinate(extra, y);
-            extra += ")\"";
-            w.text(x, y, extra, panel.title);
-        }
+        flush();
         w.out += "</g>\n";
     }
+}
 
-    // The shared x axis: labels under the lower panel, and its title.
-    const double bottom = panelsBottom;
+// Panel k: grid lines, then the curves over them, then the frame, ticks and labels.
+void drawPanel(Writer& w, const Plan& plan, int k, const std::vector<ChartPoint>& points) {
+    const Panel& panel = kPanels[k];
+    const Frame f{plan.left, kTitleHeight + k * (kPanelHeight + kPanelGap), kPlotWidth,
+                  kPanelHeight};
+    const Axis& yAxis = plan.yAxes[k];
+    const Axis& xAxis = plan.xAxis;
+    w.out += "<g id=\"" + panel.id + "\">\n";
+
+    // Grid lines, then the curves over them, then the frame, ticks and labels.
+    w.out += "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
     if (!points.empty())
+        for (double t : xAxis.ticks)
+            w.line(mapX(xAxis, f, t), f.top, mapX(xAxis, f, t), f.top + f.height);
+    if (plan.filled[k])
+        for (double t : yAxis.ticks)
+            w.line(f.left, mapY(yAxis, f, t), f.left + f.width, mapY(yAxis, f, t));
+    w.out += "</g>\n";
+
+    if (plan.filled[k]) {
+        drawCurves(w, plan, panel, f, yAxis, points);
+    } else {
+        w.text(f.left + f.width / 2.0, f.top + f.height / 2.0,
+               "class=\"empty\" text-anchor=\"middle\" fill=\"#777777\"",
+               points.empty() ? "no points" : "no admissible points");
+    }
+
+    w.out += "<rect fill=\"none\" stroke=\"#444444\"";
+    w.attr("x", f.left);
+    w.attr("y", f.top);
+    w.attr("width", f.width);
+    w.attr("height", f.height);
+    w.out += "/>\n";
+
+    w.out += "<g stroke=\"#444444\">\n";
+    if (!points.empty())
+        for (double t : xAxis.ticks)
+            w.line(mapX(xAxis, f, t), f.top + f.height, mapX(xAxis, f, t),
+                   f.top + f.height + kTickLength);
+    if (plan.filled[k])
+        for (double t : yAxis.ticks)
+            w.line(f.left - kTickLength, mapY(yAxis, f, t), f.left, mapY(yAxis, f, t));
+    w.out += "</g>\n";
+    if (plan.filled[k])
+        for (std::size_t i = 0; i < yAxis.ticks.size(); ++i)
+            w.text(f.left - kTickLength - 3.0, mapY(yAxis, f, yAxis.ticks[i]),
+                   "class=\"" + panel.id + "-ytick\" text-anchor=\"end\" dy=\"0.35em\"",
+                   yAxis.labels[i]);
+    // The y axis title, turned to read upwards, centred on the panel.
+    {
+        const double x = 18.0, y = f.top + f.height / 2.0;
+        std::string extra = "text-anchor=\"middle\" transform=\"rotate(-90 ";
+        appendCoordinate(extra, x);
+        extra += ' ';
+        appendCoordinate(extra, y);
+        extra += ")\"";
+        w.text(x, y, extra, panel.title);
+    }
+    w.out += "</g>\n";
+}
+
+// The shared x axis: labels under the lower panel, and its title.
+void drawXAxis(Writer& w, const Plan& plan, const ChartTexts& texts, bool anyPoints) {
+    const double bottom = plan.panelsBottom;
+    const Axis& xAxis = plan.xAxis;
+    const double left = plan.left;
+    if (anyPoints)
         for (std::size_t i = 0; i < xAxis.ticks.size(); ++i)
             w.text(mapX(xAxis, Frame{left, 0, kPlotWidth, 0}, xAxis.ticks[i]),
                    bottom + kTickLength + 14.0, "class=\"xtick\" text-anchor=\"middle\"",
                    xAxis.labels[i]);
     w.text(left + kPlotWidth / 2.0, bottom + 46.0, "class=\"xtitle\" text-anchor=\"middle\"",
            displayText(inputTitle(texts.xName)));
+}
 
-    if (legend) {
-        w.out += "<g class=\"legend\">\n";
-        double y = kTitleHeight + 12.0;
-        w.text(legendLeft, y, "font-weight=\"bold\"", legendTitle);
-        for (std::size_t c : legendEntries) {
-            y += kLegendLine;
-            const std::string colour = curveColour(c, curves);
-            w.out += "<line stroke=\"" + colour + "\" stroke-width=\"2\"";
-            w.attr("x1", legendLeft);
-            w.attr("y1", y - 4.0);
-            w.attr("x2", legendLeft + 24.0);
-            w.attr("y2", y - 4.0);
-            w.out += "/>\n";
-            w.text(legendLeft + 30.0, y,
-                   "class=\"legend-entry\" data-curve=\"" + std::to_string(c) + "\"",
-                   legendLabels[c]);
-        }
-        if (legendAbridged) {
-            y += kLegendLine;
-            w.text(legendLeft, y, "fill=\"#555555\"", abridgedNote);
-        }
-        w.out += "</g>\n";
+// The legend: the second input's title, a line of each curve's colour beside its value.
+void drawLegend(Writer& w, const Plan& plan) {
+    w.out += "<g class=\"legend\">\n";
+    double y = kTitleHeight + 12.0;
+    w.text(plan.legendLeft, y, "font-weight=\"bold\"", plan.legendTitle);
+    for (std::size_t c : plan.legendEntries) {
+        y += kLegendLine;
+        const std::string colour = curveColour(c, plan.curves);
+        w.out += "<line stroke=\"" + colour + "\" stroke-width=\"2\"";
+        w.attr("x1", plan.legendLeft);
+        w.attr("y1", y - 4.0);
+        w.attr("x2", plan.legendLeft + 24.0);
+        w.attr("y2", y - 4.0);
+        w.out += "/>\n";
+        w.text(plan.legendLeft + 30.0, y,
+               "class=\"legend-entry\" data-curve=\"" + std::to_string(c) + "\"",
+               plan.legendLabels[c]);
+    }
+    if (plan.legendAbridged) {
+        y += kLegendLine;
+        w.text(plan.legendLeft, y, "fill=\"#555555\"", plan.abridgedNote);
+    }
+    w.out += "</g>\n";
+}
+
+}  // namespace
+
+std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& points) {
+    Plan plan;
+    planCurves(plan, texts, points);
+    planAxes(plan, texts, points);
+    planLegend(plan, texts);
+
+    Writer w;
+    w.out.reserve(4096 + points.size() * 30);
+    w.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    w.out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    w.attr("width", plan.width);
+    w.attr("height", plan.height);
+    w.out += " viewBox=\"0 0 ";
+    appendCoordinate(w.out, plan.width);
+    w.out += ' ';
+    appendCoordinate(w.out, plan.height);
+    w.out += "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n";
+    drawTitle(w, plan, texts);
+    for (int k = 0; k < 2; ++k) {
+        drawPanel(w, plan, k, points);
+    }
+    drawXAxis(w, plan, texts, !points.empty());
+    if (plan.legend) {
+        drawLegend(w, plan);
     }
     w.out += "</svg>\n";
     return w.out;
