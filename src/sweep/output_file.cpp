@@ -99,6 +99,12 @@ int OutputFile::open(const std::string& path) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // A file that may be written in a directory that may not: written in place, as ever.
+        target_.clear();
+        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return fd_ < 0 ? errno : 0;
+    }
     if (fd_ < 0) {
         return errno;
     }

@@ -22,7 +22,8 @@ bool sameFile(const NamedFile& a, const NamedFile& b);
 // A table or chart file being written. A regular file, or a name not yet taken, is written
 // under a temporary name beside it and renamed over the name when complete, so that a file
 // under the name is always whole and a failed run leaves an existing one as it was; a device
-// or a pipe is written directly. Closing without commit() removes the temporary file.
+// or a pipe is written directly, and so is an existing file in a directory that may not be
+// written. Closing without commit() removes the temporary file.
 class OutputFile {
   public:
     OutputFile() = default;

@@ -612,6 +612,27 @@ TEST(SweepRun, PeakMemoryStaysSmallForTheMostWorkers) {
     EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KiB";
 }
 
+// A table file that may be written in a directory that may not: written in place, as before
+// tables were written whole by renaming.
+TEST(SweepRun, AWritableTableInAReadOnlyDirectoryIsWrittenInPlace) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::writeFile(dir.file("t.csv"), "old\n");
+    ASSERT_EQ(::chmod(dir.file("t.csv").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.file("KORVENTAPSILUM.TSK").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    test::RunOptions options;
+    if (::geteuid() == 0) {
+        options.runAs = test::kUnprivilegedUser;  // root may write any directory
+    }
+    test::ProgramResult r = sweep(dir.path(), {"--vary", "D=4,5", "--csv", "t.csv"}, options);
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitLines(test::readFile(dir.file("t.csv"))).size(), 3u);
+    EXPECT_EQ(directoryEntries(dir.path()),
+              (std::vector<std::string>{"KORVENTAPSILUM.TSK", "t.csv"}));
+}
+
 TEST(SweepRun, FailedWritesExitOneWithAMessage) {
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
