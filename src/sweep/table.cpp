@@ -40,9 +40,19 @@ void appendInput(std::string& out, std::int32_t value) {
 
 namespace {
 
+// The result's field in the report's layout of its line: its one fixed-point item.
+LayoutItem resultField(ResultLine line) {
+    for (const LayoutItem& item : resultLineLayout(line)) {
+        if (item.kind == LayoutItem::Kind::fixed) {
+            return item;
+        }
+    }
+    return fieldF(10, 4);  // never reached: every result line has its field
+}
+
 // The report's field text of a result, without its leading blanks.
 void appendReportField(std::string& out, ResultLine line, float value) {
-    const LayoutItem& field = resultLineLayout(line)[1];
+    const LayoutItem field = resultField(line);
     std::string text = editFixed(value, field.width, field.decimals);
     std::size_t first = text.find_first_not_of(' ');
     if (first != std::string::npos) {
