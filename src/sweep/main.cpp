@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -54,20 +55,24 @@ int writeFailure(const std::string& name, int error) {
 }
 
 // The temporary files being written, removed when the sweep is interrupted so that only whole
-// files remain; the handler reads only these fixed arrays.
+// files remain. The handler may run on any thread: it reads a name only while its flag (a
+// lock-free atomic) says the name is complete.
 struct Interruptible {
     char names[2][4096];
-    bool clearLine;
+    std::atomic<bool> named[2];
+    std::atomic<bool> clearLine;
 };
 Interruptible interruptible{};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may use only lock-free atomics");
 
 void onInterrupt(int signal) {
-    for (const char* name : interruptible.names) {
-        if (name[0] != '\0') {
-            (void)::unlink(name);
+    for (int slot = 0; slot < 2; ++slot) {
+        if (interruptible.named[slot].load()) {
+            (void)::unlink(interruptible.names[slot]);
         }
     }
-    if (interruptible.clearLine) {
+    if (interruptible.clearLine.load()) {
         static const char blank[] =
             "\r                                                          \r";
         (void)!::write(STDERR_FILENO, blank, sizeof blank - 1);
@@ -76,18 +81,20 @@ void onInterrupt(int signal) {
     ::raise(signal);
 }
 
+// Notes the temporary name of slot (none when empty) for the handler.
 void noteTemporary(int slot, const std::string& name) {
-    sigset_t all, old;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &old);
+    interruptible.named[slot].store(false);
+    if (name.empty()) {
+        return;
+    }
     std::size_t n = std::min(name.size(), sizeof interruptible.names[slot] - 1);
     std::memcpy(interruptible.names[slot], name.data(), n);
     interruptible.names[slot][n] = '\0';
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    interruptible.named[slot].store(true);
 }
 
 void catchInterrupts(bool clearLine) {
-    interruptible.clearLine = clearLine;
+    interruptible.clearLine.store(clearLine);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction action {};
         action.sa_handler = onInterrupt;
