@@ -5,118 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "sweep/tick_scale.h"
+#include "sweep/xml_text.h"
+
 namespace korv::sweep {
 namespace {
-
-// ---- Text from a deck: made into valid UTF-8 that XML accepts, then escaped.
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// The length of the well-formed UTF-8 sequence at the start of s, or 0 when it is not one
-// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
-std::size_t utf8SequenceLength(std::string_view s, char32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char b = byte(i);
-        if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
-            return 0;
-        codePoint = (codePoint << 6) | (b & 0x3F);
-    }
-    return length;
-}
-
-// Valid UTF-8 with every character a document may show: a tab becomes a blank; control
-// characters, the two non-characters XML forbids and every byte that is not part of a
-// well-formed sequence become U+FFFD.
-std::string displayText(std::string_view raw) {
-    std::string out;
-    out.reserve(raw.size());
-    while (!raw.empty()) {
-        char32_t c = 0;
-        std::size_t length = utf8SequenceLength(raw, c);
-        if (length == 0) {
-            out += kReplacement;
-            length = 1;
-        } else if (c == '\t') {
-            out += ' ';
-        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF) {
-            out += kReplacement;
-        } else {
-            out.append(raw.substr(0, length));
-        }
-        raw.remove_prefix(length);
-    }
-    return out;
-}
-
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
-// Any text for the document: cleaned and escaped.
-std::string xmlText(std::string_view raw) {
-    std::string out;
-    appendEscaped(out, displayText(raw));
-    return out;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    return s;
-}
 
 // ---- Numbers, always in the C locale's form.
 
@@ -140,12 +37,6 @@ void appendFixed(std::string& out, double v, int decimals) {
     out += s;
 }
 
-std::string fixedText(double v, int decimals) {
-    std::string s;
-    appendFixed(s, v, decimals);
-    return s;
-}
-
 // A pixel coordinate: a tenth of a pixel is finer than any screen shows.
 void appendCoordinate(std::string& out, double v) {
     appendFixed(out, v, 1);
@@ -161,9 +52,6 @@ struct Axis {
     std::vector<std::string> labels;
     double labelWidth = 0.0;  // widest label, estimated, in pixels
 };
-
-// The share of the tick span that the axis runs on beyond its outer ticks.
-constexpr double kAxisMargin = 0.03;
 
 constexpr double kFontSize = 12.0;
 
@@ -195,103 +83,14 @@ double textWidth(std::string_view text, double fontSize = kFontSize, bool bold =
     return ems * fontSize * 1.04;
 }
 
-// The tick labels: plain decimals with as many places as the step needs, or for very large or
-// very small values the exponent form with as many digits as the step needs.
-std::vector<std::string> tickLabels(const std::vector<double>& ticks, int exponent) {
-    double largest = 0.0;
-    for (double t : ticks) largest = std::max(largest, std::fabs(t));
-    const bool plain = largest < 1e7 && exponent >= -6;
-    std::vector<std::string> labels;
-    for (double t : ticks) {
-        if (plain) {
-            labels.push_back(fixedText(t, std::max(0, -exponent)));
-            continue;
-        }
-        if (t == 0.0) {
-            labels.push_back("0");
-            continue;
-        }
-        // As many significant digits as the step needs beside the largest tick.
-        const int digits =
-            std::clamp(static_cast<int>(std::floor(std::log10(largest))) - exponent, 0, 15);
-        std::array<char, 64> buffer;
-        auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), t,
-                                       std::chars_format::scientific, digits);
-        std::string s(buffer.data(), ec == std::errc{} ? end : buffer.data());
-        // 1e+08 reads better as 1e8.
-        const std::size_t e = s.find('e');
-        if (e != std::string::npos) {
-            std::string mantissa = s.substr(0, e), power = s.substr(e + 1);
-            if (mantissa.find('.') != std::string::npos) {
-                mantissa.erase(mantissa.find_last_not_of('0') + 1);
-                if (mantissa.back() == '.')
-                    mantissa.pop_back();
-            }
-            bool negative = !power.empty() && power[0] == '-';
-            if (!power.empty() && (power[0] == '+' || power[0] == '-'))
-                power.erase(0, 1);
-            power.erase(0, std::min(power.find_first_not_of('0'), power.size() - 1));
-            s = mantissa + "e" + (negative ? "-" : "") + power;
-        }
-        labels.push_back(s);
-    }
-    return labels;
-}
-
-// Ticks at multiples of a 1, 2 or 5 times 10^n step, at most about maxTicks intervals, covering
-// [lo, hi]; minStep keeps counts from being ticked in fractions.
+// Ticks at round numbers, with the width of the widest label.
 Axis roundAxis(double lo, double hi, int maxTicks, double minStep) {
-    // Values of single precision always lie well inside these bounds; the clamp keeps wider
-    // doubles from overflowing the arithmetic below.
-    constexpr double kLargest = 1e300, kFinest = 1e-290;
-    lo = std::clamp(lo, -kLargest, kLargest);
-    hi = std::clamp(hi, -kLargest, kLargest);
-    const double magnitude = std::max(std::fabs(lo), std::fabs(hi));
-    if (!(hi - lo > std::max(kFinest, magnitude * 1e-12))) {
-        // One value (or values closer than ticks can tell apart): centre it in a small range.
-        const double centre = lo / 2.0 + hi / 2.0;
-        const double half = std::fabs(centre) < kFinest ? 1.0 : std::fabs(centre) * 0.05;
-        lo = centre - half;
-        hi = centre + half;
-    }
-    const double raw = (hi - lo) / maxTicks;
-    int exponent = static_cast<int>(std::floor(std::log10(raw)));
-    double mantissa = 1.0;
-    for (;;) {
-        const double power = std::pow(10.0, exponent);
-        const double candidates[] = {1.0, 2.0, 5.0};
-        bool found = false;
-        for (double m : candidates) {
-            if (m * power >= raw && m * power >= minStep) {
-                mantissa = m;
-                found = true;
-                break;
-            }
-        }
-        if (found)
-            break;
-        ++exponent;
-    }
-    // The step as mantissa times 10^exponent, applied so that each tick rounds only once.
-    const double power = std::pow(10.0, std::abs(exponent));
-    const auto tick = [&](double k) {
-        const double v = exponent >= 0 ? k * mantissa * power : k * mantissa / power;
-        return v == 0.0 ? 0.0 : v;
-    };
-    const double step = tick(1.0);
-    double kLo = std::floor(lo / step), kHi = std::ceil(hi / step);
-    while (kLo < kHi && tick(kLo + 1) <= lo) ++kLo;
-    while (kHi > kLo && tick(kHi - 1) >= hi) --kHi;
+    TickScale scale = roundScale(lo, hi, maxTicks, minStep);
     Axis axis;
-    for (double k = kLo; k <= kHi; ++k) axis.ticks.push_back(tick(k));
-    axis.lo = axis.ticks.front();
-    axis.hi = axis.ticks.back();
-    if (!(axis.hi > axis.lo))
-        axis.hi = axis.lo + step;
-    const double margin = (axis.hi - axis.lo) * kAxisMargin;
-    axis.lo -= margin;
-    axis.hi += margin;
-    axis.labels = tickLabels(axis.ticks, exponent);
+    axis.lo = scale.lo;
+    axis.hi = scale.hi;
+    axis.ticks = std::move(scale.ticks);
+    axis.labels = std::move(scale.labels);
     for (const std::string& label : axis.labels)
         axis.labelWidth = std::max(axis.labelWidth, textWidth(label));
     return axis;
@@ -384,7 +183,9 @@ class Writer {
         attr("y2", y2);
         out += "/>\n";
     }
-    // A text element; `body` is already escaped.
+    // Text for the document (valid UTF-8, as displayText makes it), escaped as it is written.
+    void escaped(std::string_view body) { appendEscaped(out, body); }
+    // A text element.
     void text(double x, double y, std::string_view extra, std::string_view body) {
         out += "<text";
         attr("x", x);
@@ -394,14 +195,14 @@ class Writer {
             out += extra;
         }
         out += '>';
-        out += body;
+        escaped(body);
         out += "</text>\n";
     }
 };
 
 struct Panel {
     std::string id;     // also the class prefix of its tick labels
-    std::string title;  // y axis title, escaped
+    std::string title;  // y axis title
     bool (*has)(const ChartPoint&);
     float (*value)(const ChartPoint&);
 };
@@ -413,50 +214,79 @@ double mapY(const Axis& axis, const Frame& f, double y) {
     return f.top + (axis.hi - y) / (axis.hi - axis.lo) * f.height;
 }
 
-}  // namespace
+// The chart's plan: which points make which curve, the axes, the legend and the sizes; all
+// that is decided before anything is drawn.
+struct Plan {
+    std::size_t curves = 1;
+    std::vector<std::vector<std::size_t>> members;  // each curve's points, in drawing order
+    bool legend = false;
+    bool markEveryPoint = false;
+    Axis xAxis;
+    Axis yAxes[2];
+    bool filled[2] = {false, false};  // whether the panel has any point
+    double left = 0.0;                // the panels' left edge
+    double panelsBottom = 0.0;
+    double legendLeft = 0.0;
+    std::string legendTitle;
+    std::vector<std::size_t> legendEntries;
+    std::vector<std::string> legendLabels;
+    bool legendAbridged = false;
+    std::string abridgedNote;
+    double width = 0.0, height = 0.0;
+};
 
-std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& points) {
-    // Curves and their points, in table order.
+const Panel kPanels[] = {
+    {"pd", "Largest admissible P/D", [](const ChartPoint& p) { return p.pd.has_value(); },
+     [](const ChartPoint& p) { return *p.pd; }},
+    {"aeao", "Ae/Ao by Keller's formula", [](const ChartPoint& p) { return p.aeao.has_value(); },
+     [](const ChartPoint& p) { return *p.aeao; }},
+};
+
+// Curves and their points, each deck's part along x.
+void planCurves(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoint>& points) {
     // An index beyond the labels gets a curve of its own without a label; one beyond any index
     // that a table of these points could hold is not drawn.
     const std::size_t labelled = std::max<std::size_t>(texts.curveLabels.size(), 1);
     const auto drawable = [&](const ChartPoint& p) {
         return p.curve < labelled || p.curve - labelled < points.size();
     };
-    std::size_t curves = labelled;
+    std::size_t& curves = plan.curves;
+    curves = labelled;
     for (const ChartPoint& p : points)
         if (drawable(p))
             curves = std::max(curves, p.curve + 1);
-    std::vector<std::vector<std::size_t>> members(curves);
+    std::vector<std::vector<std::size_t>>& members = plan.members;
+    members.assign(curves, {});
     for (std::size_t i = 0; i < points.size(); ++i)
         if (drawable(points[i]))
             members[points[i].curve].push_back(i);
-    const bool legend = !texts.curveName.empty() || curves > 1;
-    const bool markEveryPoint = points.size() <= kMarkerLimit;
+    // Each deck's part of a curve runs along x, whatever the order of the values swept.
+    for (std::vector<std::size_t>& member : members)
+        std::stable_sort(member.begin(), member.end(), [&](std::size_t a, std::size_t b) {
+            return points[a].deck != points[b].deck ? points[a].deck < points[b].deck
+                                                    : points[a].x < points[b].x;
+        });
+    plan.legend = !texts.curveName.empty() || curves > 1;
+    plan.markEveryPoint = points.size() <= kMarkerLimit;
+}
 
-    const Panel panels[] = {
-        {"pd", "Largest admissible P/D", [](const ChartPoint& p) { return p.pd.has_value(); },
-         [](const ChartPoint& p) { return *p.pd; }},
-        {"aeao", "Ae/Ao by Keller&apos;s formula",
-         [](const ChartPoint& p) { return p.aeao.has_value(); },
-         [](const ChartPoint& p) { return *p.aeao; }},
-    };
-
-    // Axis ranges.
+// Axis ranges: the y axes from their panels' values, the x axis with as many round ticks as fit
+// side by side under the plot.
+void planAxes(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoint>& points) {
     double xLo = 0.0, xHi = 0.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         xLo = i == 0 ? points[i].x : std::min(xLo, points[i].x);
         xHi = i == 0 ? points[i].x : std::max(xHi, points[i].x);
     }
-    Axis yAxes[2];
-    bool filled[2] = {false, false};
+    Axis(&yAxes)[2] = plan.yAxes;
+    bool(&filled)[2] = plan.filled;
     double yLabelWidth = 0.0;
     for (int k = 0; k < 2; ++k) {
         double lo = 0.0, hi = 0.0;
         for (const ChartPoint& p : points) {
-            if (!panels[k].has(p))
+            if (!kPanels[k].has(p))
                 continue;
-            const double v = panels[k].value(p);
+            const double v = kPanels[k].value(p);
             lo = filled[k] ? std::min(lo, v) : v;
             hi = filled[k] ? std::max(hi, v) : v;
             filled[k] = true;
@@ -466,9 +296,8 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             yLabelWidth = std::max(yLabelWidth, yAxes[k].labelWidth);
         }
     }
-    const double left = std::max(72.0, 40.0 + yLabelWidth);
-    // The x axis: as many round ticks as fit side by side under the plot.
-    Axis xAxis;
+    plan.left = std::max(72.0, 40.0 + yLabelWidth);
+    Axis& xAxis = plan.xAxis;
     const double xMinStep = texts.xName == "Z" ? 1.0 : 0.0;
     if (points.empty()) {
         xAxis = roundAxis(0.0, 1.0, 5, 0.0);
@@ -480,20 +309,22 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
                 break;
         }
     }
+}
 
-    // The legend, to the right of the panels so that it never covers a curve.
-    std::string legendTitle;
-    std::vector<std::size_t> legendEntries;
-    std::vector<std::string> legendLabels(curves);
+// The legend, to the right of the panels so that it never covers a curve, and the sizes.
+void planLegend(Plan& plan, const ChartTexts& texts) {
+    const std::size_t curves = plan.curves;
+    std::vector<std::string>& legendLabels = plan.legendLabels;
+    legendLabels.assign(curves, {});
+    std::vector<std::size_t>& legendEntries = plan.legendEntries;
     double legendWidth = 0.0;
-    const double legendLeft = left + kPlotWidth + 24.0;
-    const double panelsBottom = kTitleHeight + 2 * kPanelHeight + kPanelGap;
-    bool legendAbridged = false;
-    std::string abridgedNote;
-    if (legend) {
+    plan.legendLeft = plan.left + kPlotWidth + 24.0;
+    plan.panelsBottom = kTitleHeight + 2 * kPanelHeight + kPanelGap;
+    const double panelsBottom = plan.panelsBottom;
+    if (plan.legend) {
         const std::string title =
             displayText(texts.curveName.empty() ? "Curve" : inputTitle(texts.curveName));
-        appendEscaped(legendTitle, title);
+        plan.legendTitle = title;
         legendWidth = textWidth(title, kFontSize, true);
         const std::size_t room =
             static_cast<std::size_t>((panelsBottom - kTitleHeight - kLegendLine) / kLegendLine);
@@ -501,7 +332,7 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             for (std::size_t c = 0; c < curves; ++c) legendEntries.push_back(c);
         } else {
             // Too many to list: evenly spaced values, the first and the last among them.
-            legendAbridged = true;
+            plan.legendAbridged = true;
             const std::size_t shown = room - 1;
             for (std::size_t j = 0; j < shown; ++j)
                 legendEntries.push_back((j * (curves - 1) + (shown - 1) / 2) / (shown - 1));
@@ -510,214 +341,244 @@ std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& 
             const std::string_view raw =
                 c < texts.curveLabels.size() ? std::string_view(texts.curveLabels[c]) : "";
             const std::string label = displayText(raw);
-            appendEscaped(legendLabels[c], label);
+            legendLabels[c] = label;
             legendWidth = std::max(legendWidth, 30.0 + textWidth(label));
         }
-        if (legendAbridged) {
+        if (plan.legendAbridged) {
             // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "(" + string.
-            abridgedNote = "(";
-            abridgedNote += std::to_string(curves);
-            abridgedNote += " values, some not listed)";
-            legendWidth = std::max(legendWidth, textWidth(abridgedNote));
+            plan.abridgedNote = "(";
+            plan.abridgedNote += std::to_string(curves);
+            plan.abridgedNote += " values, some not listed)";
+            legendWidth = std::max(legendWidth, textWidth(plan.abridgedNote));
         }
     }
-    const double width =
-        std::ceil(legend ? legendLeft + legendWidth + 16.0 : left + kPlotWidth + 28.0);
-    const double height = panelsBottom + 62.0;
+    plan.width = std::ceil(plan.legend ? plan.legendLeft + legendWidth + 16.0
+                                       : plan.left + kPlotWidth + 28.0);
+    plan.height = plan.panelsBottom + 62.0;
+}
 
-    Writer w;
-    w.out.reserve(4096 + points.size() * 30);
-    w.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    w.out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    w.attr("width", width);
-    w.attr("height", height);
-    w.out += " viewBox=\"0 0 ";
-    appendCoordinate(w.out, width);
-    w.out += ' ';
-    appendCoordinate(w.out, height);
-    w.out += "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n";
-
-    // The title: the heading line, smaller when long, cut with an ellipsis when still too long.
-    {
-        const std::string title = displayText(trimBlanks(texts.title));
-        const double room = width - 24.0;
-        double size = 16.0;
-        const double needed = textWidth(title, 16.0, true);
-        if (needed > room)
-            size = std::max(10.0, std::floor(16.0 * room / needed));
-        std::string shown;
-        if (textWidth(title, size, true) > room) {
-            constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026
-            double used = textWidth(ellipsis, size, true);
-            std::size_t cut = 0;
-            for (std::size_t i = 0; i < title.size(); ++i) {
-                const double more = textWidth(std::string_view(title).substr(i, 1), size, true);
-                if (more > 0.0 && used + more > room)
-                    break;
-                used += more;
-                cut = i + 1;
-            }
-            // Never end inside a character.
-            while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80)
-                --cut;
-            appendEscaped(shown, std::string_view(title).substr(0, cut));
-            shown += ellipsis;
-        } else {
-            appendEscaped(shown, title);
+// The title: the heading line, smaller when long, cut with an ellipsis when still too long.
+void drawTitle(Writer& w, const Plan& plan, const ChartTexts& texts) {
+    const double width = plan.width;
+    constexpr std::string_view ellipsis = "\xE2\x80\xA6";  // U+2026
+    // A character the deck's line length cut in two is left out, and the title shows that
+    // it goes on.
+    const std::optional<std::string_view> shortened = withoutCutCharacter(texts.title);
+    std::string title = displayText(trimBlanks(shortened.value_or(texts.title)));
+    if (shortened)
+        title += ellipsis;
+    const double room = width - 24.0;
+    double size = 16.0;
+    const double needed = textWidth(title, 16.0, true);
+    if (needed > room)
+        size = std::max(10.0, std::floor(16.0 * room / needed));
+    std::string shown;
+    if (textWidth(title, size, true) > room) {
+        double used = textWidth(ellipsis, size, true);
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < title.size(); ++i) {
+            const double more = textWidth(std::string_view(title).substr(i, 1), size, true);
+            if (more > 0.0 && used + more > room)
+                break;
+            used += more;
+            cut = i + 1;
         }
-        w.out += "<title>";
-        appendEscaped(w.out, title);
-        w.out += "</title>\n";
-        w.out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-        std::string extra =
-            "class=\"title\" text-anchor=\"middle\" font-weight=\"bold\" font-size=\"";
-        appendFixed(extra, size, 0);
-        extra += '"';
-        w.text(width / 2.0, 30.0, extra, shown);
+        // Never end inside a character.
+        while (cut < title.size() && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+        shown = title.substr(0, cut);
+        shown += ellipsis;
+    } else {
+        shown = title;
     }
+    w.out += "<title>";
+    w.escaped(title);
+    w.out += "</title>\n";
+    w.out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    std::string extra = "class=\"title\" text-anchor=\"middle\" font-weight=\"bold\" font-size=\"";
+    appendFixed(extra, size, 0);
+    extra += '"';
+    w.text(width / 2.0, 30.0, extra, shown);
+}
 
-    for (int k = 0; k < 2; ++k) {
-        const Panel& panel = panels[k];
-        const Frame f{left, kTitleHeight + k * (kPanelHeight + kPanelGap), kPlotWidth,
-                      kPanelHeight};
-        const Axis& yAxis = yAxes[k];
-        w.out += "<g id=\"" + panel.id + "\">\n";
-
-        // Grid lines, then the curves over them, then the frame, ticks and labels.
-        w.out += "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
-        if (!points.empty())
-            for (double t : xAxis.ticks)
-                w.line(mapX(xAxis, f, t), f.top, mapX(xAxis, f, t), f.top + f.height);
-        if (filled[k])
-            for (double t : yAxis.ticks)
-                w.line(f.left, mapY(yAxis, f, t), f.left + f.width, mapY(yAxis, f, t));
-        w.out += "</g>\n";
-
-        if (filled[k]) {
-            for (std::size_t c = 0; c < curves; ++c) {
-                const std::string colour = curveColour(c, curves);
-                w.out += "<g class=\"curve\" data-curve=\"" + std::to_string(c) + "\" stroke=\"" +
-                         colour + "\" fill=\"" + colour + "\">\n";
-                // Pieces: broken at an empty value and where x turns back.
-                std::vector<std::pair<double, double>> piece;
-                double lastX = 0.0;
-                int direction = 0;
-                const auto flush = [&] {
-                    if (piece.size() >= 2) {
-                        w.out +=
-                            "<polyline fill=\"none\" stroke-width=\"1.6\" "
-                            "stroke-linejoin=\"round\" points=\"";
-                        for (std::size_t i = 0; i < piece.size(); ++i) {
-                            if (i > 0)
-                                w.out += ' ';
-                            appendCoordinate(w.out, piece[i].first);
-                            w.out += ',';
-                            appendCoordinate(w.out, piece[i].second);
-                        }
-                        w.out += "\"/>\n";
-                    }
-                    if (piece.size() == 1 || markEveryPoint) {
-                        for (const auto& [px, py] : piece) {
-                            w.out += "<circle";
-                            w.attr("cx", px);
-                            w.attr("cy", py);
-                            w.out += " r=\"2.6\" stroke=\"none\"/>\n";
-                        }
-                    }
-                    piece.clear();
-                    direction = 0;
-                };
-                for (std::size_t i : members[c]) {
-                    const ChartPoint& p = points[i];
-                    if (!panel.has(p)) {
-                        flush();
-                        continue;
-                    }
-                    if (!piece.empty() && p.x != lastX) {
-                        const int step = p.x > lastX ? 1 : -1;
-                        if (direction == 0)
-                            direction = step;
-                        else if (step != direction)
-                            flush();
-                    }
-                    piece.emplace_back(mapX(xAxis, f, p.x), mapY(yAxis, f, panel.value(p)));
-                    lastX = p.x;
+// The curves of a panel, each broken into pieces at an empty value and where another deck's
+// points begin.
+void drawCurves(Writer& w, const Plan& plan, const Panel& panel, const Frame& f, const Axis& yAxis,
+                const std::vector<ChartPoint>& points) {
+    const Axis& xAxis = plan.xAxis;
+    const std::size_t curves = plan.curves;
+    for (std::size_t c = 0; c < curves; ++c) {
+        const std::string colour = curveColour(c, curves);
+        w.out += "<g class=\"curve\" data-curve=\"" + std::to_string(c) + "\" stroke=\"" + colour +
+                 "\" fill=\"" + colour + "\">\n";
+        // Pieces: broken at an empty value and where another deck's points begin.
+        std::vector<std::pair<double, double>> piece;
+        std::size_t deck = 0;
+        const auto flush = [&] {
+            if (piece.size() >= 2) {
+                w.out +=
+                    "<polyline fill=\"none\" stroke-width=\"1.6\" "
+                    "stroke-linejoin=\"round\" points=\"";
+                for (std::size_t i = 0; i < piece.size(); ++i) {
+                    if (i > 0)
+                        w.out += ' ';
+                    appendCoordinate(w.out, piece[i].first);
+                    w.out += ',';
+                    appendCoordinate(w.out, piece[i].second);
                 }
-                flush();
-                w.out += "</g>\n";
+                w.out += "\"/>\n";
             }
-        } else {
-            w.text(f.left + f.width / 2.0, f.top + f.height / 2.0,
-                   "class=\"empty\" text-anchor=\"middle\" fill=\"#777777\"",
-                   points.empty() ? "no points" : "no admissible points");
+            if (piece.size() == 1 || plan.markEveryPoint) {
+                for (const auto& [px, py] : piece) {
+                    w.out += "<circle";
+                    w.attr("cx", px);
+                    w.attr("cy", py);
+                    w.out += " r=\"2.6\" stroke=\"none\"/>\n";
+                }
+            }
+            piece.clear();
+        };
+        for (std::size_t i : plan.members[c]) {
+            const ChartPoint& p = points[i];
+            if (!panel.has(p)) {
+                flush();
+                continue;
+            }
+            if (!piece.empty() && p.deck != deck)
+                flush();
+            piece.emplace_back(mapX(xAxis, f, p.x), mapY(yAxis, f, panel.value(p)));
+            deck = p.deck;
         }
-
-        w.out += "<rect fill=\"none\" stroke=\"#444444\"";
-        w.attr("x", f.left);
-        w.attr("y", f.top);
-        w.attr("width", f.width);
-        w.attr("height", f.height);
-        w.out += "/>\n";
-
-        w.out += "<g stroke=\"#444444\">\n";
-        if (!points.empty())
-            for (double t : xAxis.ticks)
-                w.line(mapX(xAxis, f, t), f.top + f.height, mapX(xAxis, f, t),
-                       f.top + f.height + kTickLength);
-        if (filled[k])
-            for (double t : yAxis.ticks)
-                w.line(f.left - kTickLength, mapY(yAxis, f, t), f.left, mapY(yAxis, f, t));
-        w.out += "</g>\n";
-        if (filled[k])
-            for (std::size_t i = 0; i < yAxis.ticks.size(); ++i)
-                w.text(f.left - kTickLength - 3.0, mapY(yAxis, f, yAxis.ticks[i]),
-                       "class=\"" + panel.id + "-ytick\" text-anchor=\"end\" dy=\"0.35em\"",
-                       yAxis.labels[i]);
-        // The y axis title, turned to read upwards, centred on the panel.
-        {
-            const double x = 18.0, y = f.top + f.height / 2.0;
-            std::string extra = "text-anchor=\"middle\" transform=\"rotate(-90 ";
-            appendCoordinate(extra, x);
-            extra += ' ';
-            appendCoordinate(extra, y);
-            extra += ")\"";
-            w.text(x, y, extra, panel.title);
-        }
+        flush();
         w.out += "</g>\n";
     }
+}
 
-    // The shared x axis: labels under the lower panel, and its title.
-    const double bottom = panelsBottom;
+// Panel k: grid lines, then the curves over them, then the frame, ticks and labels.
+void drawPanel(Writer& w, const Plan& plan, int k, const std::vector<ChartPoint>& points) {
+    const Panel& panel = kPanels[k];
+    const Frame f{plan.left, kTitleHeight + k * (kPanelHeight + kPanelGap), kPlotWidth,
+                  kPanelHeight};
+    const Axis& yAxis = plan.yAxes[k];
+    const Axis& xAxis = plan.xAxis;
+    w.out += "<g id=\"" + panel.id + "\">\n";
+
+    // Grid lines, then the curves over them, then the frame, ticks and labels.
+    w.out += "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
     if (!points.empty())
+        for (double t : xAxis.ticks)
+            w.line(mapX(xAxis, f, t), f.top, mapX(xAxis, f, t), f.top + f.height);
+    if (plan.filled[k])
+        for (double t : yAxis.ticks)
+            w.line(f.left, mapY(yAxis, f, t), f.left + f.width, mapY(yAxis, f, t));
+    w.out += "</g>\n";
+
+    if (plan.filled[k]) {
+        drawCurves(w, plan, panel, f, yAxis, points);
+    } else {
+        w.text(f.left + f.width / 2.0, f.top + f.height / 2.0,
+               "class=\"empty\" text-anchor=\"middle\" fill=\"#777777\"",
+               points.empty() ? "no points" : "no admissible points");
+    }
+
+    w.out += "<rect fill=\"none\" stroke=\"#444444\"";
+    w.attr("x", f.left);
+    w.attr("y", f.top);
+    w.attr("width", f.width);
+    w.attr("height", f.height);
+    w.out += "/>\n";
+
+    w.out += "<g stroke=\"#444444\">\n";
+    if (!points.empty())
+        for (double t : xAxis.ticks)
+            w.line(mapX(xAxis, f, t), f.top + f.height, mapX(xAxis, f, t),
+                   f.top + f.height + kTickLength);
+    if (plan.filled[k])
+        for (double t : yAxis.ticks)
+            w.line(f.left - kTickLength, mapY(yAxis, f, t), f.left, mapY(yAxis, f, t));
+    w.out += "</g>\n";
+    if (plan.filled[k])
+        for (std::size_t i = 0; i < yAxis.ticks.size(); ++i)
+            w.text(f.left - kTickLength - 3.0, mapY(yAxis, f, yAxis.ticks[i]),
+                   "class=\"" + panel.id + "-ytick\" text-anchor=\"end\" dy=\"0.35em\"",
+                   yAxis.labels[i]);
+    // The y axis title, turned to read upwards, centred on the panel.
+    {
+        const double x = 18.0, y = f.top + f.height / 2.0;
+        std::string extra = "text-anchor=\"middle\" transform=\"rotate(-90 ";
+        appendCoordinate(extra, x);
+        extra += ' ';
+        appendCoordinate(extra, y);
+        extra += ")\"";
+        w.text(x, y, extra, panel.title);
+    }
+    w.out += "</g>\n";
+}
+
+// The shared x axis: labels under the lower panel, and its title.
+void drawXAxis(Writer& w, const Plan& plan, const ChartTexts& texts, bool anyPoints) {
+    const double bottom = plan.panelsBottom;
+    const Axis& xAxis = plan.xAxis;
+    const double left = plan.left;
+    if (anyPoints)
         for (std::size_t i = 0; i < xAxis.ticks.size(); ++i)
             w.text(mapX(xAxis, Frame{left, 0, kPlotWidth, 0}, xAxis.ticks[i]),
                    bottom + kTickLength + 14.0, "class=\"xtick\" text-anchor=\"middle\"",
                    xAxis.labels[i]);
     w.text(left + kPlotWidth / 2.0, bottom + 46.0, "class=\"xtitle\" text-anchor=\"middle\"",
-           xmlText(inputTitle(texts.xName)));
+           displayText(inputTitle(texts.xName)));
+}
 
-    if (legend) {
-        w.out += "<g class=\"legend\">\n";
-        double y = kTitleHeight + 12.0;
-        w.text(legendLeft, y, "font-weight=\"bold\"", legendTitle);
-        for (std::size_t c : legendEntries) {
-            y += kLegendLine;
-            const std::string colour = curveColour(c, curves);
-            w.out += "<line stroke=\"" + colour + "\" stroke-width=\"2\"";
-            w.attr("x1", legendLeft);
-            w.attr("y1", y - 4.0);
-            w.attr("x2", legendLeft + 24.0);
-            w.attr("y2", y - 4.0);
-            w.out += "/>\n";
-            w.text(legendLeft + 30.0, y,
-                   "class=\"legend-entry\" data-curve=\"" + std::to_string(c) + "\"",
-                   legendLabels[c]);
-        }
-        if (legendAbridged) {
-            y += kLegendLine;
-            w.text(legendLeft, y, "fill=\"#555555\"", abridgedNote);
-        }
-        w.out += "</g>\n";
+// The legend: the second input's title, a line of each curve's colour beside its value.
+void drawLegend(Writer& w, const Plan& plan) {
+    w.out += "<g class=\"legend\">\n";
+    double y = kTitleHeight + 12.0;
+    w.text(plan.legendLeft, y, "font-weight=\"bold\"", plan.legendTitle);
+    for (std::size_t c : plan.legendEntries) {
+        y += kLegendLine;
+        const std::string colour = curveColour(c, plan.curves);
+        w.out += "<line stroke=\"" + colour + "\" stroke-width=\"2\"";
+        w.attr("x1", plan.legendLeft);
+        w.attr("y1", y - 4.0);
+        w.attr("x2", plan.legendLeft + 24.0);
+        w.attr("y2", y - 4.0);
+        w.out += "/>\n";
+        w.text(plan.legendLeft + 30.0, y,
+               "class=\"legend-entry\" data-curve=\"" + std::to_string(c) + "\"",
+               plan.legendLabels[c]);
+    }
+    if (plan.legendAbridged) {
+        y += kLegendLine;
+        w.text(plan.legendLeft, y, "fill=\"#555555\"", plan.abridgedNote);
+    }
+    w.out += "</g>\n";
+}
+
+}  // namespace
+
+std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& points) {
+    Plan plan;
+    planCurves(plan, texts, points);
+    planAxes(plan, texts, points);
+    planLegend(plan, texts);
+
+    Writer w;
+    w.out.reserve(4096 + points.size() * 30);
+    w.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    w.out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    w.attr("width", plan.width);
+    w.attr("height", plan.height);
+    w.out += " viewBox=\"0 0 ";
+    appendCoordinate(w.out, plan.width);
+    w.out += ' ';
+    appendCoordinate(w.out, plan.height);
+    w.out += "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\">\n";
+    drawTitle(w, plan, texts);
+    for (int k = 0; k < 2; ++k) {
+        drawPanel(w, plan, k, points);
+    }
+    drawXAxis(w, plan, texts, !points.empty());
+    if (plan.legend) {
+        drawLegend(w, plan);
     }
     w.out += "</svg>\n";
     return w.out;

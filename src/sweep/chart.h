@@ -15,6 +15,7 @@ struct ChartPoint {
     std::size_t curve;
     std::optional<float> pd;    // largest admissible P/D, empty when the point faulted before it
     std::optional<float> aeao;  // Keller's Ae/Ao, empty when the point faulted before it
+    std::size_t deck = 0;       // which deck's point: each deck's are drawn as pieces of their own
 };
 
 struct ChartTexts {
@@ -25,10 +26,9 @@ struct ChartTexts {
     std::vector<std::string> curveLabels;
 };
 
-// The whole SVG document. Points come in table order; a point with an empty value leaves a gap
-// in that curve. Each curve is drawn through its points in table order and also breaks where x
-// turns back (a second deck, or a list of values out of order). The same input always gives the
-// same bytes.
+// The whole SVG document. Each curve is drawn through each deck's points in the order of their x
+// values (a list of values may come in any order); a point with an empty value leaves a gap.
+// The same input always gives the same bytes.
 std::string renderChart(const ChartTexts& texts, const std::vector<ChartPoint>& points);
 
 }  // namespace korv::sweep

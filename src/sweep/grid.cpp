@@ -6,145 +6,17 @@
 #include "support/arithmetic.h"
 #include "support/run_time_error.h"
 #include "support/value_conversion.h"
+#include "sweep/decimal_text.h"
 
 namespace korv::sweep {
 
 namespace {
 
-// Mantissas of up to 36 digits keep every sum and product below in 128 bits.
-constexpr int kMaxDigits = 36;
-constexpr int kMaxExponent = 10000;
-
-int128 powerOfTen(int n) {
-    int128 p = 1;
-    for (int i = 0; i < n; ++i) {
-        p *= 10;
-    }
-    return p;
-}
-const int128 kMantissaLimit = powerOfTen(kMaxDigits);
-
-struct Decimal {
-    int128 mantissa = 0;  // the value is mantissa * 10^exponent
-    int exponent = 0;
-};
+// A message quotes at most this much of a text it was given.
+constexpr std::size_t kShownCharacters = 60;
 
 [[noreturn]] void fail(std::string_view option, const std::string& what) {
-    throw GridError{"--vary " + std::string(option) + ": " + what};
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// A plain decimal: sign, digits with at most one point, optional exponent.
-std::optional<Decimal> parseDecimal(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i++] == '-';
-    }
-    int128 mantissa = 0;
-    int digits = 0;  // significant digits kept
-    int exponent = 0;
-    bool point = false;
-    bool anyDigit = false;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (!isDigit(c)) {
-            break;
-        }
-        anyDigit = true;
-        if (mantissa == 0 && c == '0') {
-            if (point) {
-                --exponent;
-            }
-            continue;
-        }
-        if (++digits > kMaxDigits) {
-            return std::nullopt;
-        }
-        mantissa = mantissa * 10 + (c - '0');
-        if (point) {
-            --exponent;
-        }
-    }
-    if (!anyDigit) {
-        return std::nullopt;
-    }
-    if (i < text.size()) {
-        if (text[i] != 'e' && text[i] != 'E') {
-            return std::nullopt;
-        }
-        ++i;
-        bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i++] == '-';
-        }
-        if (i == text.size()) {
-            return std::nullopt;
-        }
-        int e = 0;
-        for (; i < text.size(); ++i) {
-            if (!isDigit(text[i]) || e > kMaxExponent) {
-                return std::nullopt;
-            }
-            e = e * 10 + (text[i] - '0');
-        }
-        if (e > kMaxExponent) {
-            return std::nullopt;
-        }
-        exponent += negativeExponent ? -e : e;
-    }
-    if (mantissa == 0) {
-        exponent = 0;
-    }
-    while (mantissa != 0 && mantissa % 10 == 0) {
-        mantissa /= 10;
-        ++exponent;
-    }
-    return Decimal{negative ? -mantissa : mantissa, exponent};
-}
-
-// The digits of a non-negative whole number.
-std::string digitsOf(int128 n) {
-    if (n == 0) {
-        return "0";
-    }
-    char buffer[48];
-    char* start = buffer + sizeof buffer;
-    while (n > 0) {
-        *--start = static_cast<char>('0' + static_cast<int>(n % 10));
-        n /= 10;
-    }
-    return std::string(start, buffer + sizeof buffer);
-}
-
-// m * 10^e as a plain decimal without exponent, without trailing zeros after a point:
-// what a deck holding this value would hold, acceptable to the integer rules when whole.
-std::string plainText(int128 m, int e) {
-    while (m != 0 && m % 10 == 0 && e < 0) {
-        m /= 10;
-        ++e;
-    }
-    std::string sign = m < 0 ? "-" : "";
-    std::string digits = digitsOf(m < 0 ? -m : m);
-    if (m == 0) {
-        return "0";
-    }
-    if (e >= 0) {
-        return sign + digits + std::string(static_cast<std::size_t>(e), '0');
-    }
-    std::size_t fraction = static_cast<std::size_t>(-e);
-    if (digits.size() <= fraction) {
-        digits.insert(0, fraction - digits.size() + 1, '0');
-    }
-    digits.insert(digits.size() - fraction, 1, '.');
-    return sign + digits;
+    throw GridError{"--vary " + shownText(option) + ": " + what};
 }
 
 // Converts text by the deck's rules for the input; 0 or the error number.
@@ -153,6 +25,34 @@ int convert(Input input, std::string_view text, InputValue& value) {
 }
 
 }  // namespace
+
+std::string escapedControls(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string shownText(std::string_view text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character starts at every byte that is not a UTF-8 continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 &&
+            ++characters > kShownCharacters) {
+            return escapedControls(text.substr(0, i)) + "...";
+        }
+    }
+    return escapedControls(text);
+}
 
 ArithmeticScope::ArithmeticScope() {
     std::fegetenv(&saved_);
@@ -268,50 +168,35 @@ InputValue Axis::value(std::uint64_t i) const {
     return v;
 }
 
-Axis Axis::parse(std::string_view option) {
-    ArithmeticScope arithmetic;  // the values are converted as the calculation's inputs
-    std::size_t equals = option.find('=');
-    if (equals == std::string_view::npos) {
-        fail(option, "expected NAME=FROM:TO:STEP or NAME=V1,V2,...");
+InputValue Axis::check(std::string_view option, const std::string& text) const {
+    InputValue v;
+    int error = convert(input_, text, v);
+    if (error != 0) {
+        fail(option, "the value '" + shownText(text) + "' is refused by the deck rules (" +
+                         std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
     }
-    std::string_view name = option.substr(0, equals);
-    std::string_view values = option.substr(equals + 1);
-    std::optional<Input> input = inputByName(name);
-    if (!input) {
-        fail(option, "unknown input name '" + std::string(name) +
-                         "' (one of Vs Pe w t Z D N Ds Pa Pv RHO G k)");
-    }
-    Axis axis;
-    axis.input_ = *input;
-    auto check = [&](const std::string& text) {
-        InputValue v;
-        int error = convert(axis.input_, text, v);
-        if (error != 0) {
-            fail(option, "the value '" + text + "' is refused by the deck rules (" +
-                             std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
-        }
-        return v;
-    };
+    return v;
+}
 
-    if (values.find(':') == std::string_view::npos) {
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t comma = values.find(',', start);
-            std::string item(values.substr(start, comma - start));
-            if (item.empty()) {
-                fail(option, "empty value in the list");
-            }
-            axis.listedValues_.push_back(check(item));
-            axis.listed_.push_back(item);
-            if (comma == std::string_view::npos) {
-                break;
-            }
-            start = comma + 1;
+void Axis::parseList(std::string_view option, std::string_view values) {
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = values.find(',', start);
+        std::string item(values.substr(start, comma - start));
+        if (item.empty()) {
+            fail(option, "empty value in the list");
         }
-        axis.size_ = axis.listed_.size();
-        return axis;
+        listedValues_.push_back(check(option, item));
+        listed_.push_back(item);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
     }
+    size_ = listed_.size();
+}
 
+void Axis::parseRange(std::string_view option, std::string_view values) {
     std::string_view parts[3];
     std::size_t start = 0;
     for (int p = 0; p < 3; ++p) {
@@ -327,7 +212,7 @@ Axis Axis::parse(std::string_view option) {
     for (int p = 0; p < 3; ++p) {
         std::optional<Decimal> parsed = parseDecimal(parts[p]);
         if (!parsed) {
-            fail(option, std::string(names[p]) + " '" + std::string(parts[p]) +
+            fail(option, std::string(names[p]) + " '" + shownText(parts[p]) +
                              "' is not a plain decimal of at most 36 digits");
         }
         d[p] = *parsed;
@@ -335,38 +220,50 @@ Axis Axis::parse(std::string_view option) {
     if (d[2].mantissa <= 0) {
         fail(option, "STEP must be greater than 0");
     }
-    int scale = std::min({d[0].exponent, d[1].exponent, d[2].exponent});
-    int128 m[3];
-    for (int p = 0; p < 3; ++p) {
-        int shift = d[p].exponent - scale;
-        int128 magnitude = d[p].mantissa < 0 ? -d[p].mantissa : d[p].mantissa;
-        int128 limit = kMantissaLimit;
-        for (int s = 0; s < shift; ++s) {
-            limit /= 10;
-        }
-        if (shift > kMaxDigits || magnitude >= limit) {
-            fail(option, "FROM, TO and STEP together need more than 36 digits");
-        }
-        m[p] = d[p].mantissa * powerOfTen(shift);
+    std::optional<ScaledRange> range = onOneScale(d[0], d[1], d[2]);
+    if (!range) {
+        fail(option, "FROM, TO and STEP together need more than 36 digits");
     }
-    if (m[0] > m[1]) {
+    if (range->from > range->to) {
         fail(option, "FROM must not exceed TO");
     }
-    int128 count = (m[1] - m[0]) / m[2] + 1;
+    int128 count = (range->to - range->from) / range->step + 1;
     if (count > static_cast<int128>(std::numeric_limits<std::int64_t>::max())) {
         fail(option, "too many points");
     }
-    axis.from_ = m[0];
-    axis.step_ = m[2];
-    axis.scale_ = scale;
-    axis.size_ = static_cast<std::uint64_t>(count);
+    from_ = range->from;
+    step_ = range->step;
+    scale_ = range->scale;
+    size_ = static_cast<std::uint64_t>(count);
     // The deck rules refuse a range's value only for its size (the ends) or, for the blade
     // number, for a fraction (the first two points show it).
-    check(axis.text(0));
-    if (axis.size_ > 1) {
-        check(axis.text(1));
+    check(option, text(0));
+    if (size_ > 1) {
+        check(option, text(1));
     }
-    check(axis.text(axis.size_ - 1));
+    check(option, text(size_ - 1));
+}
+
+Axis Axis::parse(std::string_view option) {
+    ArithmeticScope arithmetic;  // the values are converted as the calculation's inputs
+    std::size_t equals = option.find('=');
+    if (equals == std::string_view::npos) {
+        fail(option, "expected NAME=FROM:TO:STEP or NAME=V1,V2,...");
+    }
+    std::string_view name = option.substr(0, equals);
+    std::string_view values = option.substr(equals + 1);
+    std::optional<Input> input = inputByName(name);
+    if (!input) {
+        fail(option, "unknown input name '" + shownText(name) +
+                         "' (one of Vs Pe w t Z D N Ds Pa Pv RHO G k)");
+    }
+    Axis axis;
+    axis.input_ = *input;
+    if (values.find(':') == std::string_view::npos) {
+        axis.parseList(option, values);
+    } else {
+        axis.parseRange(option, values);
+    }
     return axis;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check/design.h"
+#include "sweep/decimal_text.h"
 
 namespace korv::sweep {
 
@@ -46,8 +47,6 @@ class ArithmeticScope {
     std::fenv_t saved_;
 };
 
-__extension__ typedef __int128 int128;
-
 // One varied input: either listed values or the decimal range FROM + i*STEP, i = 0 .. count-1,
 // kept as whole numbers of units of 10^scale so that every point is exact.
 class Axis {
@@ -63,6 +62,11 @@ class Axis {
     static Axis parse(std::string_view option);
 
   private:
+    // The value of text by the deck rules; throws GridError naming the refusal.
+    InputValue check(std::string_view option, const std::string& text) const;
+    void parseList(std::string_view option, std::string_view values);
+    void parseRange(std::string_view option, std::string_view values);
+
     Input input_ = Input::Vs;
     std::uint64_t size_ = 0;
     std::vector<std::string> listed_;  // the listed texts, empty for a range
@@ -71,6 +75,11 @@ class Axis {
     int128 step_ = 0;
     int scale_ = 0;
 };
+
+// A text the user gave, as a message shows it: control bytes as \xNN.
+std::string escapedControls(std::string_view text);
+// At most the first 60 characters of such a text, escaped, with "..." after a cut.
+std::string shownText(std::string_view text);
 
 // A usage error in the grid: the one-line message names what is wrong.
 struct GridError {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -13,10 +14,11 @@
 #include <vector>
 
 #include "check/input_deck.h"
+#include "check/program_run.h"
 #include "support/allocation_failure.h"
-#include "support/arithmetic.h"
 #include "sweep/chart.h"
 #include "sweep/grid.h"
+#include "sweep/output_file.h"
 #include "sweep/sweep.h"
 
 namespace {
@@ -27,6 +29,9 @@ constexpr const char* kProgram = "korventapsilum-sweep";
 constexpr const char* kVersion = "korventapsilum-sweep " KORV_VERSION;
 constexpr std::uint64_t kMostChartPoints = 100000;
 constexpr int kUsage = 2;
+constexpr int kMostJobs = 1024;
+// A message of the command-line reader quotes what it was given; beyond this it is cut.
+constexpr std::size_t kLongestParseMessage = 200;
 
 // Messages of the sweep itself, one line each; a failure to write them changes nothing.
 void say(const std::string& line) {
@@ -35,13 +40,13 @@ void say(const std::string& line) {
     (void)err.write(bytes);
 }
 
-int usageError(std::string message) {
-    for (char& c : message) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
+int usageError(const std::string& message) {
+    std::string line;
+    for (char c : message) {
+        line +=
+            c == '\n' || c == '\r' ? std::string(" ") : escapedControls(std::string_view(&c, 1));
     }
-    say(message + " (see --help)");
+    say(line + " (see --help)");
     return kUsage;
 }
 
@@ -50,27 +55,102 @@ int writeFailure(const std::string& name, int error) {
     return 1;
 }
 
-int openForWriting(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
+// The temporary files being written, removed when the sweep is interrupted so that only whole
+// files remain. The handler may run on any thread: it reads a name only while its flag (a
+// lock-free atomic) says the name is complete.
+struct Interruptible {
+    char names[2][4096];
+    std::atomic<bool> named[2];
+    std::atomic<bool> clearLine;
+};
+Interruptible interruptible{};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may use only lock-free atomics");
 
-// The deck among the decks that names the same file as path, if any: a table or chart written
-// over a deck would destroy the input it is computed from.
-const std::string* deckAt(const std::string& path, const std::vector<std::string>& decks) {
-    struct stat out {};
-    if (path.empty() || ::stat(path.c_str(), &out) != 0) {
-        return nullptr;
-    }
-    for (const std::string& deck : decks) {
-        struct stat in {};
-        if (::stat(deck.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-            return &deck;
+void onInterrupt(int signal) {
+    for (int slot = 0; slot < 2; ++slot) {
+        if (interruptible.named[slot].load()) {
+            (void)::unlink(interruptible.names[slot]);
         }
     }
-    return nullptr;
+    if (interruptible.clearLine.load()) {
+        static const char blank[] =
+            "\r                                                          \r";
+        (void)!::write(STDERR_FILENO, blank, sizeof blank - 1);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
 }
 
-int run(int argc, char** argv) {
+// Notes the temporary name of slot (none when empty) for the handler.
+void noteTemporary(int slot, const std::string& name) {
+    interruptible.named[slot].store(false);
+    if (name.empty()) {
+        return;
+    }
+    std::size_t n = std::min(name.size(), sizeof interruptible.names[slot] - 1);
+    std::memcpy(interruptible.names[slot], name.data(), n);
+    interruptible.names[slot][n] = '\0';
+    interruptible.named[slot].store(true);
+}
+
+void catchInterrupts(bool clearLine) {
+    interruptible.clearLine.store(clearLine);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        struct sigaction old {};
+        // A signal ignored when the sweep was started (nohup, a background job) stays ignored.
+        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+}
+
+// Writes a whole file: the bytes of write go to path (via a temporary file where that can be
+// done); 0 or the exit status after the message.
+template <typename Write>
+int writeFile(const std::string& path, int slot, Write write) {
+    OutputFile file;
+    if (int error = file.open(path); error != 0) {
+        return writeFailure(path, error);
+    }
+    noteTemporary(slot, file.temporaryName());
+    FileSink sink(file.fd());
+    int status = write(sink, file.fd());
+    if (status == 0) {
+        if (int error = file.commit(); error != 0) {
+            status = writeFailure(path, error);
+        }
+    }
+    noteTemporary(slot, "");
+    return status;
+}
+
+// N of --jobs: decimal digits only (no sign, no octal or hexadecimal), 1 to 1024.
+std::optional<int> parseJobs(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    int n = std::stoi(text);
+    return n >= 1 && n <= kMostJobs ? std::optional<int>(n) : std::nullopt;
+}
+
+// A decimal whole number of digits only, at most 2^63 - 1.
+std::optional<std::uint64_t> parseCount(const std::string& text) {
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t n = std::stoull(text);
+    return n <= static_cast<std::uint64_t>(INT64_MAX) ? std::optional<std::uint64_t>(n)
+                                                      : std::nullopt;
+}
+
+// standardOutput is the descriptor of standard output, or -1 when it was closed at start.
+int run(int argc, char** argv, int standardOutput) {
     CLI::App app{
         "Runs the propeller cavitation check over ranges of the inputs and over many "
         "decks; writes the CSV table and the design chart as SVG.",
@@ -81,7 +161,7 @@ int run(int argc, char** argv) {
     std::string csvPath;
     std::string svgPath;
     unsigned cores = std::thread::hardware_concurrency();
-    int jobs = cores == 0 ? 1 : static_cast<int>(cores);
+    std::string jobsText = std::to_string(cores == 0 ? 1 : std::min<unsigned>(cores, kMostJobs));
     app.add_option("--vary", varies,
                    "Replaces the deck's value of an input (Vs Pe w t Z D N Ds Pa Pv RHO G k) by "
                    "the points FROM + i*STEP up to TO, or by the values listed; repeatable, the "
@@ -92,27 +172,74 @@ int run(int argc, char** argv) {
                    "Results as exact shortest values, or as the report's field texts")
         ->check(CLI::IsMember({"exact", "report"}))
         ->capture_default_str();
-    app.add_option("--csv", csvPath, "Writes the table to FILE instead of standard output")
-        ->type_name("FILE");
-    app.add_option("--svg", svgPath,
-                   "Draws the design chart of P/D and Ae/Ao over the first varied input into FILE")
-        ->type_name("FILE");
-    app.add_option("--jobs", jobs, "Worker threads; the output is the same for every number")
-        ->check(CLI::Range(1, 1024))
+    CLI::Option* csvOption =
+        app.add_option("--csv", csvPath, "Writes the table to FILE instead of standard output")
+            ->type_name("FILE");
+    CLI::Option* svgOption =
+        app.add_option("--svg", svgPath,
+                       "Draws the design chart of P/D and Ae/Ao over the first varied input into "
+                       "FILE")
+            ->type_name("FILE");
+    app.add_option("--jobs", jobsText,
+                   "Worker threads, 1 to 1024; the output is the same for every number")
+        ->type_name("N")
         ->capture_default_str();
+    std::string shardText;
+    CLI::Option* shardOption =
+        app.add_option("--shard", shardText,
+                       "Writes only the K-th of N contiguous parts of the rows (the header only "
+                       "with K = 1); the parts one after the other are the whole table")
+            ->type_name("K/N");
     app.add_option("DECK", decks, "Deck files (default KORVENTAPSILUM.TSK)")->type_name("DECK");
-    app.set_version_flag("--version", kVersion);
-    FileSink out(STDOUT_FILENO);
+    // Help and version are ordinary flags, acted on only once the whole command line was
+    // found good: an unknown option is a usage error whatever else is given.
+    app.set_help_flag();
+    bool help = false;
+    app.add_flag("-h,--help", help, "Print this help message and exit");
+    bool version = false;
+    app.add_flag("--version", version, "Display program version information and exit");
+    FileSink out(standardOutput);
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        if (message.size() > kLongestParseMessage) {
+            message = message.substr(0, kLongestParseMessage) + "...";
+        }
+        return usageError(message);
+    }
+    if (help) {
         return out.write(app.help()) ? 0 : writeFailure("standard output", out.error());
-    } catch (const CLI::CallForVersion&) {
+    }
+    if (version) {
         return out.write(std::string(kVersion) + "\n")
                    ? 0
                    : writeFailure("standard output", out.error());
-    } catch (const CLI::ParseError& e) {
-        return usageError(e.what());
+    }
+    std::optional<int> jobs = parseJobs(jobsText);
+    if (!jobs) {
+        return usageError("--jobs " + shownText(jobsText) +
+                          ": N is a decimal whole number from 1 to 1024");
+    }
+    if (csvOption->count() > 0 && csvPath.empty()) {
+        return usageError("--csv: the file name is empty");
+    }
+    if (svgOption->count() > 0 && svgPath.empty()) {
+        return usageError("--svg: the file name is empty");
+    }
+    std::uint64_t shard = 1;
+    std::uint64_t shards = 1;
+    if (shardOption->count() > 0) {
+        std::size_t slash = shardText.find('/');
+        std::optional<std::uint64_t> k = parseCount(shardText.substr(0, slash));
+        std::optional<std::uint64_t> n =
+            slash == std::string::npos ? std::nullopt : parseCount(shardText.substr(slash + 1));
+        if (!k || !n || *k < 1 || *k > *n) {
+            return usageError("--shard " + shownText(shardText) +
+                              ": expected K/N, decimal whole numbers with 1 <= K <= N");
+        }
+        shard = *k;
+        shards = *n;
     }
     if (decks.empty()) {
         decks.push_back(korv::kDeckName);
@@ -133,6 +260,9 @@ int run(int argc, char** argv) {
         return usageError(e.message);
     }
     bool chart = !svgPath.empty();
+    if (chart && shards > 1) {
+        return usageError("--svg: the chart is drawn from the whole sweep, not a --shard");
+    }
     if (chart) {
         if (grid->axes().empty()) {
             return usageError("--svg: the chart needs at least one --vary");
@@ -145,38 +275,76 @@ int run(int argc, char** argv) {
         }
     }
 
+    // The names are compared before anything is created: a table or chart written over a
+    // deck would destroy the input it is computed from, and one over the other would lose it.
+    std::vector<NamedFile> deckFiles;
+    for (const std::string& deck : decks) {
+        deckFiles.push_back(namedFile(deck));
+    }
+    auto deckAt = [&](const NamedFile& file) -> const std::string* {
+        for (std::size_t d = 0; d < decks.size(); ++d) {
+            if (sameFile(file, deckFiles[d])) {
+                return &decks[d];
+            }
+        }
+        return nullptr;
+    };
     for (const auto& [option, path] :
          {std::pair{"--csv", &csvPath}, std::pair{"--svg", &svgPath}}) {
-        if (const std::string* deck = deckAt(*path, decks)) {
-            return usageError(std::string(option) + " " + *path + " is the deck " + *deck +
+        if (path->empty()) {
+            continue;
+        }
+        if (const std::string* deck = deckAt(namedFile(*path))) {
+            return usageError(std::string(option) + " " + shownText(*path) + " is the deck " +
+                              shownText(*deck) + ", which the sweep never overwrites");
+        }
+    }
+    if (!csvPath.empty() && chart && sameFile(namedFile(csvPath), namedFile(svgPath))) {
+        return usageError("--csv " + shownText(csvPath) + " and --svg " + shownText(svgPath) +
+                          " are the same file");
+    }
+    if (csvPath.empty() && standardOutput >= 0) {
+        NamedFile output{korv::identityOf(standardOutput), std::nullopt, ""};
+        if (const std::string* deck = deckAt(output)) {
+            return usageError("standard output is the deck " + shownText(*deck) +
                               ", which the sweep never overwrites");
         }
     }
 
-    std::string tableName = "standard output";
-    int tableFd = STDOUT_FILENO;
-    if (!csvPath.empty()) {
-        tableName = csvPath;
-        tableFd = openForWriting(csvPath);
-        if (tableFd < 0) {
-            return writeFailure(csvPath, errno);
-        }
-    }
-    FileSink table(tableFd);
-    FileSink errors(STDERR_FILENO);
+    bool progress = ::isatty(STDERR_FILENO) == 1;
+    catchInterrupts(progress);
+    FileSink progressLine(STDERR_FILENO);
     SweepSettings settings;
     settings.grid = &*grid;
     settings.decks = decks;
     settings.fields = fields == "report" ? Fields::report : Fields::exact;
-    settings.jobs = static_cast<unsigned>(jobs);
+    settings.jobs = static_cast<unsigned>(*jobs);
     settings.keepChart = chart;
-    settings.progress = ::isatty(STDERR_FILENO) == 1;
-    SweepOutcome outcome = runSweep(settings, table, errors);
-    if (outcome.writeFailed) {
-        return writeFailure(tableName, table.error());
-    }
-    if (tableFd != STDOUT_FILENO && ::close(tableFd) != 0) {
-        return writeFailure(tableName, errno);
+    settings.progress = progress ? &progressLine : nullptr;
+    settings.shard = shard;
+    settings.shards = shards;
+    SweepOutcome outcome;
+    auto sweepInto = [&](FileSink& table, int fd) {
+        FileSink errors(STDERR_FILENO);
+        // A table on the progress line's terminal: the line is cleared before every row.
+        settings.clearBeforeTable = progress && ::isatty(fd) == 1 &&
+                                    korv::identityOf(fd) == korv::identityOf(STDERR_FILENO);
+        outcome = runSweep(settings, table, errors);
+        if (!outcome.refused.empty()) {
+            say(outcome.refused);
+            return 1;
+        }
+        return outcome.writeFailed
+                   ? writeFailure(csvPath.empty() ? "standard output" : csvPath, table.error())
+                   : 0;
+    };
+    if (csvPath.empty()) {
+        FileSink table(standardOutput);
+        if (int status = sweepInto(table, standardOutput); status != 0) {
+            return status;
+        }
+    } else if (int status = writeFile(csvPath, 0, sweepInto); status != 0) {
+        return status;
     }
 
     if (chart) {
@@ -188,17 +356,11 @@ int run(int argc, char** argv) {
         }
         texts.curveLabels = outcome.curveLabels;
         std::string document = renderChart(texts, outcome.chart);
-        int fd = openForWriting(svgPath);
-        if (fd < 0) {
-            return writeFailure(svgPath, errno);
-        }
-        FileSink svg(fd);
-        if (!svg.write(document)) {
-            ::close(fd);
-            return writeFailure(svgPath, svg.error());
-        }
-        if (::close(fd) != 0) {
-            return writeFailure(svgPath, errno);
+        int status = writeFile(svgPath, 1, [&](FileSink& svg, int) {
+            return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
+        });
+        if (status != 0) {
+            return status;
         }
     }
     return outcome.deckFailed ? 1 : 0;
@@ -207,14 +369,17 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe becomes a failed write with its message, not a silent death.
-    ::signal(SIGPIPE, SIG_IGN);
+    // A table for a closed standard output fails as a write (EBADF), as it always has, rather
+    // than vanishing into the null device that takes the descriptor's place below.
+    int standardOutput = ::fcntl(STDOUT_FILENO, F_GETFD) < 0 ? -1 : STDOUT_FILENO;
+    // As the main program starts: closed standard descriptors become the null device, so that
+    // no file the sweep opens takes their place; a closed pipe or a file-size limit becomes a
+    // failed write with its message, not a silent death; a failed allocation is reported.
     korv::installAllocationFailureHandler();
-    korv::setUpArithmetic();
+    korv::prepareProcess();
     try {
-        return run(argc, argv);
+        return run(argc, argv, standardOutput);
     } catch (const std::exception& e) {
-        // A resource the system refused (a worker thread that could not be started, say).
         say(e.what());
         return 1;
     }

@@ -3,179 +3,98 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "check/deck_file.h"
 #include "check/sizing.h"
 #include "support/arithmetic.h"
 #include "support/posix_io.h"
 #include "support/run_time_error.h"
+#include "sweep/ordered_pipeline.h"
+#include "sweep/progress.h"
 
 namespace korv::sweep {
 
 namespace {
 
-constexpr std::uint64_t kChunkPoints = 2048;
+// The rows computed but not yet written are bounded in all, whatever the number of workers:
+// each worker may be a chunk or two ahead of the writer, so the chunks get smaller as the
+// workers get more. About 260 bytes a row, 8.5 MB of rows in flight at most.
+constexpr std::uint64_t kMostPointsInFlight = 32768;
+constexpr std::uint64_t kLargestChunk = 2048;
+constexpr std::uint64_t kSmallestChunk = 16;
 
-// The self-overwriting progress line: share done, points per second, time left. Shown only
-// after half a second, and cleared at the end.
-class Progress {
-  public:
-    Progress(bool enabled, std::uint64_t total)
-        : enabled_(enabled), total_(total), start_(Clock::now()) {}
-
-    void advance(std::uint64_t points) {
-        done_ += points;
-        if (!enabled_) {
-            return;
-        }
-        auto now = Clock::now();
-        double elapsed = std::chrono::duration<double>(now - start_).count();
-        if (elapsed < 0.5 || (shown_ && now - lastShown_ < std::chrono::milliseconds(200))) {
-            return;
-        }
-        lastShown_ = now;
-        double rate = static_cast<double>(done_) / elapsed;
-        double share = total_ == 0 ? 1.0 : static_cast<double>(done_) / static_cast<double>(total_);
-        long left = rate > 0 ? static_cast<long>(static_cast<double>(total_ - done_) / rate) : 0;
-        char line[128];
-        int n = std::snprintf(line, sizeof line, "\r%5.1f%% done, %.0f points/s, %ld:%02ld left ",
-                              share * 100.0, rate, left / 60, left % 60);
-        if (n > 0) {
-            std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);
-            width_ = std::max(width_, size);
-            (void)writeAll(STDERR_FILENO, line, size);
-            shown_ = true;
-        }
-    }
-
-    // Removes the line, before an error report and at the end.
-    void clear() {
-        if (!shown_) {
-            return;
-        }
-        // Built in place: g++ 12 at -O3 warns falsely (-Wrestrict) on "\r" + string.
-        std::string blank(width_ + 2, ' ');
-        blank.front() = '\r';
-        blank.back() = '\r';
-        (void)writeAll(STDERR_FILENO, blank.data(), blank.size());
-        shown_ = false;
-    }
-
-  private:
-    using Clock = std::chrono::steady_clock;
-    bool enabled_;
-    std::uint64_t total_;
-    std::uint64_t done_ = 0;
-    Clock::time_point start_;
-    Clock::time_point lastShown_;
-    bool shown_ = false;
-    std::size_t width_ = 0;
+// One deck's rows in the part being written: points first .. first+count-1 of its grid, as
+// the chunks firstChunk .. firstChunk+chunks-1 of the pipeline.
+struct DeckShare {
+    std::size_t deck;
+    std::uint64_t first;
+    std::uint64_t count;
+    std::uint64_t firstChunk;
+    std::uint64_t chunks;
 };
 
-// The chunks of one deck in flight between the workers and the writer. Workers take chunks in
-// order but only a window ahead of the writer, so memory stays bounded whatever the grid.
-class ChunkPipeline {
+// What a worker hands over for one chunk.
+struct ChunkResult {
+    std::string text;
+    std::vector<ChartPoint> points;
+    std::uint64_t computed = 0;  // points computed (none when the deck could not be read)
+    // With a deck's first chunk: its heading line, or its run-time error report.
+    std::string heading;
+    std::string failure;
+};
+
+// The decks being swept, each read once by the first worker that needs it. Each deck has at
+// least one chunk, so the decks with chunks in flight are never more than the window plus
+// one: a ring of that many places holds them, a place taken over only once the writer has
+// taken every chunk of the deck that held it.
+class DeckReadings {
   public:
-    ChunkPipeline(const DeckJob& job, unsigned jobs)
-        : job_(job),
-          chunks_((job.grid->size() + kChunkPoints - 1) / kChunkPoints),
-          window_(2 * static_cast<std::uint64_t>(jobs) + 2),
-          slots_(window_) {
-        unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(jobs, chunks_));
-        for (unsigned i = 0; i < workers; ++i) {
-            threads_.emplace_back([this] { work(); });
-        }
-    }
+    explicit DeckReadings(std::uint64_t places) : places_(places) {}
 
-    ~ChunkPipeline() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
+    // The reading of share s of the decks, read now if it is not yet.
+    void get(std::uint64_t s, const std::string& path, DesignInputs& inputs, std::string& heading,
+             std::string& failure) {
+        Place& place = places_[s % places_.size()];
+        std::lock_guard lock(place.mutex);
+        if (place.share != s) {
+            place.reading = readDeck(path, MissingDeck::refuse);
+            place.share = s;
         }
-        space_.notify_all();
-        for (auto& t : threads_) {
-            t.join();
-        }
-    }
-
-    std::uint64_t chunks() const { return chunks_; }
-
-    // Waits for chunk c (taken in order) and hands over its text and chart points.
-    void take(std::uint64_t c, std::string& text, std::vector<ChartPoint>& points) {
-        Slot& slot = slots_[c % window_];
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return slot.ready; });
-        text.swap(slot.text);
-        points.swap(slot.points);
-        slot.ready = false;
-        written_ = c + 1;
-        lock.unlock();
-        space_.notify_all();
+        inputs = place.reading.inputs;
+        heading = place.reading.heading;
+        failure = place.reading.failure ? formatRunTimeError(*place.reading.failure) : "";
     }
 
   private:
-    struct Slot {
-        std::string text;
-        std::vector<ChartPoint> points;
-        bool ready = false;
+    struct Place {
+        std::mutex mutex;
+        std::uint64_t share = UINT64_MAX;
+        DeckReading reading;
     };
-
-    void work() {
-        std::string text;
-        std::vector<ChartPoint> points;
-        for (;;) {
-            std::uint64_t c;
-            {
-                std::unique_lock lock(mutex_);
-                space_.wait(
-                    lock, [&] { return stop_ || next_ >= chunks_ || next_ < written_ + window_; });
-                if (stop_ || next_ >= chunks_) {
-                    return;
-                }
-                c = next_++;
-            }
-            text.clear();
-            points.clear();
-            std::uint64_t first = c * kChunkPoints;
-            std::uint64_t count = std::min(kChunkPoints, job_.grid->size() - first);
-            computeChunk(job_, first, count, text, job_.keepChart ? &points : nullptr);
-            {
-                std::lock_guard lock(mutex_);
-                Slot& slot = slots_[c % window_];
-                slot.text.swap(text);
-                slot.points.swap(points);
-                slot.ready = true;
-            }
-            ready_.notify_all();
-        }
-    }
-
-    const DeckJob& job_;
-    const std::uint64_t chunks_;
-    const std::uint64_t window_;
-    std::vector<Slot> slots_;
-    std::mutex mutex_;
-    std::condition_variable ready_;  // a slot was filled
-    std::condition_variable space_;  // the writer moved on, or the pipeline stops
-    std::uint64_t next_ = 0;         // the next chunk a worker takes
-    std::uint64_t written_ = 0;      // chunks handed to the writer
-    bool stop_ = false;
-    std::vector<std::thread> threads_;  // last: started once everything above exists
+    std::vector<Place> places_;
 };
 
+// Where the k-th of n parts of rows ends: rows * k / n rounded down, without overflow.
+int128 partEnd(int128 rows, std::uint64_t k, std::uint64_t n) {
+    int128 whole = rows / static_cast<int128>(n);
+    int128 rest = rows % static_cast<int128>(n);
+    return whole * static_cast<int128>(k) + rest * static_cast<int128>(k) / static_cast<int128>(n);
+}
+
+// A value of the second varied input as the table writes it, for the chart's legend.
 std::string labelOf(const Axis& axis, std::uint64_t i) {
     InputValue v = axis.value(i);
-    char buffer[32];
-    auto result = axis.input() == Input::Z
-                      ? std::to_chars(buffer, buffer + sizeof buffer, v.integer)
-                      : std::to_chars(buffer, buffer + sizeof buffer, v.real);
-    return std::string(buffer, result.ptr);
+    std::string label;
+    if (axis.input() == Input::Z) {
+        appendInput(label, v.integer);
+    } else {
+        appendInput(label, v.real);
+    }
+    return label;
 }
 
 }  // namespace
@@ -202,7 +121,7 @@ void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, 
         appendRow(text, job.deckField, inputs, c, job.fields);
         if (points != nullptr) {
             ChartPoint point{inputAsDouble(inputs, axes[0].input()), axes.size() > 1 ? index[1] : 0,
-                             std::nullopt, std::nullopt};
+                             std::nullopt, std::nullopt, job.deck};
             if (c.linesDone > static_cast<std::size_t>(ResultLine::AeAoKeller)) {
                 point.aeao = c.results.AeAoKeller;
             }
@@ -224,7 +143,7 @@ void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, 
 }
 
 SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& errors) {
-    ArithmeticScope arithmetic;  // the decks' values are converted on this thread
+    ArithmeticScope arithmetic;  // the curve labels are converted on this thread
     SweepOutcome outcome;
     const Grid& grid = *settings.grid;
     if (settings.keepChart && grid.axes().size() > 1) {
@@ -235,44 +154,112 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
     } else {
         outcome.curveLabels.push_back("");
     }
-    Progress progress(settings.progress, grid.size() * settings.decks.size());
-    if (!table.write(kHeader)) {
+    // The rows are numbered over all decks, each deck's points in order; this run writes
+    // rows begin .. end-1, the shard-th of the shards parts.
+    const int128 rows =
+        static_cast<int128>(grid.size()) * static_cast<int128>(settings.decks.size());
+    const int128 begin = partEnd(rows, settings.shard - 1, settings.shards);
+    const int128 end = partEnd(rows, settings.shard, settings.shards);
+    Progress progress(settings.progress, static_cast<double>(end - begin));
+    if (settings.shard == 1 && !table.write(kHeader)) {
         outcome.writeFailed = true;
         return outcome;
     }
-    bool titled = false;
-    std::string text;
-    std::vector<ChartPoint> points;
-    for (const std::string& path : settings.decks) {
-        DeckReading reading = readDeck(path, MissingDeck::refuse);
-        if (reading.failure) {
-            progress.clear();
-            (void)errors.write(formatRunTimeError(*reading.failure));
-            outcome.deckFailed = true;
-            progress.advance(grid.size());
-            continue;
+    // The shares of the decks, for as many chunks as one pipeline counts; one pool of workers
+    // serves them all, reading each deck as its first chunk comes up.
+    const std::uint64_t window = 2 * static_cast<std::uint64_t>(settings.jobs) + 2;
+    const std::uint64_t chunkPoints =
+        std::clamp(kMostPointsInFlight / window, kSmallestChunk, kLargestChunk);
+    std::vector<DeckShare> shares;
+    std::uint64_t chunks = 0;
+    for (std::size_t d = 0; d < settings.decks.size(); ++d) {
+        const int128 deckBegin = static_cast<int128>(grid.size()) * static_cast<int128>(d);
+        const int128 first = std::max(begin, deckBegin);
+        const int128 last = std::min(end, deckBegin + static_cast<int128>(grid.size()));
+        if (first >= last) {
+            continue;  // none of this deck's rows are in the part: the deck is not read
         }
-        if (!titled) {
-            outcome.title = reading.heading;
-            titled = true;
+        const auto count = static_cast<std::uint64_t>(last - first);
+        const std::uint64_t deckChunks = (count + chunkPoints - 1) / chunkPoints;
+        if (chunks > UINT64_MAX / 2 - deckChunks) {
+            break;  // beyond any sweep that could end; never reached
         }
+        shares.push_back(
+            {d, static_cast<std::uint64_t>(first - deckBegin), count, chunks, deckChunks});
+        chunks += deckChunks;
+    }
+    DeckReadings readings(window + 2);
+    auto produce = [&](std::uint64_t c, ChunkResult& result) {
+        setUpArithmetic();  // the deck's values are converted, and the points computed, here
+        const auto share = std::upper_bound(shares.begin(), shares.end(), c,
+                                            [](std::uint64_t chunk, const DeckShare& s) {
+                                                return chunk < s.firstChunk;
+                                            }) -
+                           1;
+        const std::uint64_t s = static_cast<std::uint64_t>(share - shares.begin());
         DeckJob job;
+        std::string heading, failure;
+        readings.get(s, settings.decks[share->deck], job.base, heading, failure);
+        if (c == share->firstChunk) {
+            result.heading = std::move(heading);
+            result.failure = failure;
+        }
+        if (!failure.empty()) {
+            return;
+        }
         job.grid = &grid;
-        job.base = reading.inputs;
-        job.deckField = csvField(path) + ",";
+        job.deckField = csvField(settings.decks[share->deck]) + ",";
         job.fields = settings.fields;
         job.keepChart = settings.keepChart;
-        ChunkPipeline pipeline(job, settings.jobs);
-        for (std::uint64_t c = 0; c < pipeline.chunks(); ++c) {
-            pipeline.take(c, text, points);
-            if (!table.write(text)) {
-                progress.clear();
-                outcome.writeFailed = true;
-                return outcome;
-            }
-            outcome.chart.insert(outcome.chart.end(), points.begin(), points.end());
-            progress.advance(std::min(kChunkPoints, grid.size() - c * kChunkPoints));
+        job.deck = share->deck;
+        const std::uint64_t k = c - share->firstChunk;
+        result.computed = std::min(chunkPoints, share->count - k * chunkPoints);
+        computeChunk(job, share->first + k * chunkPoints, result.computed, result.text,
+                     settings.keepChart ? &result.points : nullptr);
+    };
+    OrderedPipeline<ChunkResult> pipeline(chunks, settings.jobs, window, produce,
+                                          settings.startThread);
+    if (!pipeline.refused().empty()) {
+        progress.clear();
+        outcome.refused = pipeline.refused();
+        return outcome;
+    }
+    bool titled = false;
+    bool failed = false;  // the deck of the chunks being taken could not be read
+    ChunkResult result;
+    std::size_t s = 0;
+    for (std::uint64_t c = 0; c < chunks; ++c) {
+        while (s + 1 < shares.size() && shares[s + 1].firstChunk <= c) {
+            ++s;
         }
+        pipeline.take(c, result);
+        if (c == shares[s].firstChunk) {
+            failed = !result.failure.empty();
+            if (failed) {
+                progress.clear();
+                (void)errors.write(result.failure);
+                outcome.deckFailed = true;
+            } else if (!titled) {
+                outcome.title = result.heading;
+                titled = true;
+            }
+        }
+        if (failed) {
+            const std::uint64_t k = c - shares[s].firstChunk;
+            progress.skip(
+                static_cast<double>(std::min(chunkPoints, shares[s].count - k * chunkPoints)));
+            continue;
+        }
+        if (settings.clearBeforeTable) {
+            progress.clear();
+        }
+        if (!table.write(result.text)) {
+            progress.clear();
+            outcome.writeFailed = true;
+            return outcome;
+        }
+        outcome.chart.insert(outcome.chart.end(), result.points.begin(), result.points.end());
+        progress.advance(result.computed);
     }
     progress.clear();
     return outcome;

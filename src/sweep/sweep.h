@@ -3,36 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "check/design.h"
 #include "sweep/chart.h"
 #include "sweep/grid.h"
+#include "sweep/ordered_pipeline.h"
+#include "sweep/sink.h"
 #include "sweep/table.h"
 
 namespace korv::sweep {
-
-// Where the table, the chart and the error reports go. Every write is checked.
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    // False when the write failed; the sink keeps why.
-    virtual bool write(std::string_view bytes) = 0;
-};
-
-// A descriptor, written whole through short and interrupted writes.
-class FileSink : public ByteSink {
-  public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    bool write(std::string_view bytes) override;
-    int error() const { return error_; }  // the errno of the failed write, or 0
-
-  private:
-    int fd_;
-    int error_ = 0;
-};
 
 // One deck's share of a sweep.
 struct DeckJob {
@@ -41,6 +25,7 @@ struct DeckJob {
     std::string deckField;  // the deck's path as its CSV field, with the comma after it
     Fields fields = Fields::exact;
     bool keepChart = false;
+    std::size_t deck = 0;  // the deck's place among the decks, for the chart
 };
 
 // Appends the rows of points first .. first+count-1 of the job to text, and their chart points
@@ -55,12 +40,19 @@ struct SweepSettings {
     Fields fields = Fields::exact;
     unsigned jobs = 1;
     bool keepChart = false;
-    bool progress = false;  // show the progress line on standard error
+    ByteSink* progress = nullptr;   // where the progress line is shown, if anywhere
+    bool clearBeforeTable = false;  // the table goes to the terminal of the progress line
+    // Only the shard-th of shards contiguous parts of the rows over all decks (the header only
+    // with the first): the parts' tables, one after the other, are the whole table.
+    std::uint64_t shard = 1;
+    std::uint64_t shards = 1;
+    ThreadStarter startThread = startStdThread;
 };
 
 struct SweepOutcome {
     bool deckFailed = false;   // a deck could not be read (its report went to errors)
     bool writeFailed = false;  // the table could not be written; the sweep stopped there
+    std::string refused;       // why a worker thread could not be started; the sweep stopped
     std::vector<ChartPoint> chart;
     std::string title;                     // the first deck read's first heading line
     std::vector<std::string> curveLabels;  // the second varied input's values as written

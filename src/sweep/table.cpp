@@ -1,6 +1,8 @@
 #include "sweep/table.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "check/report_layout.h"
 #include "support/field_editing.h"
@@ -17,16 +19,40 @@ void appendShortest(std::string& out, float value) {
     out.append(buffer, end);
 }
 
-void appendInteger(std::string& out, std::int32_t value) {
+}  // namespace
+
+// The shortest text of the largest single-precision value, 3.4028235e+38, lies beyond the
+// largest text the deck rules accept; the text one digit lower still reads back to it.
+void appendInput(std::string& out, float value) {
+    if (std::fabs(value) == std::numeric_limits<float>::max()) {
+        out += value < 0 ? "-3.4028234e+38" : "3.4028234e+38";
+        return;
+    }
+    appendShortest(out, value);
+}
+
+void appendInput(std::string& out, std::int32_t value) {
     char buffer[16];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;
     out.append(buffer, end);
 }
 
+namespace {
+
+// The result's field in the report's layout of its line: its one fixed-point item.
+LayoutItem resultField(ResultLine line) {
+    for (const LayoutItem& item : resultLineLayout(line)) {
+        if (item.kind == LayoutItem::Kind::fixed) {
+            return item;
+        }
+    }
+    return fieldF(10, 4);  // never reached: every result line has its field
+}
+
 // The report's field text of a result, without its leading blanks.
 void appendReportField(std::string& out, ResultLine line, float value) {
-    const LayoutItem& field = resultLineLayout(line)[1];
+    const LayoutItem field = resultField(line);
     std::string text = editFixed(value, field.width, field.decimals);
     std::size_t first = text.find_first_not_of(' ');
     if (first != std::string::npos) {
@@ -96,14 +122,14 @@ void appendRow(std::string& out, std::string_view deckField, const DesignInputs&
     out += deckField;
     const float reals[] = {in.Vs, in.Pe, in.w, in.t};
     for (float v : reals) {
-        appendShortest(out, v);
+        appendInput(out, v);
         out += ',';
     }
-    appendInteger(out, in.Z);
+    appendInput(out, in.Z);
     out += ',';
     const float more[] = {in.D, in.N, in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
     for (float v : more) {
-        appendShortest(out, v);
+        appendInput(out, v);
         out += ',';
     }
     std::size_t line = 0;

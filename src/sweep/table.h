@@ -1,6 +1,7 @@
 // The CSV table: one row per point, inputs and results in the order of the header.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ inline constexpr std::string_view kHeader =
 // How results are written: the shortest text that reads back to the same single-precision
 // value, or the report's own field text without its leading blanks.
 enum class Fields { exact, report };
+
+// Appends an input as the table writes it: the shortest text that reads back through the deck
+// rules to the same value.
+void appendInput(std::string& out, float value);
+void appendInput(std::string& out, std::int32_t value);
 
 // A field quoted by the CSV rules when it holds a comma, a quote or a line end.
 std::string csvField(std::string_view text);

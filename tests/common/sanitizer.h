@@ -18,6 +18,20 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
+// Whether this build runs under the thread sanitizer, which also reserves a large shadow and
+// keeps much memory for each thread it follows.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+
 // Whether the programs run under a user-mode emulator (a cross build's tests). The emulator
 // keeps address-space limits for itself, so the emulated program never meets them.
 #if defined(KORV_EMULATED)

@@ -150,7 +150,11 @@ ProgramResult runProgram(const std::string& directory, const RunOptions& options
         } else {
             ::dup2(outPipe[1], 1);
         }
-        ::dup2(errPipe[1], 2);
+        if (options.stderrClosed) {
+            ::close(2);
+        } else {
+            ::dup2(errPipe[1], 2);
+        }
         if (::chdir(directory.c_str()) != 0) {
             ::_exit(126);
         }

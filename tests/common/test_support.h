@@ -55,6 +55,7 @@ struct RunOptions {
     bool stdinClosed = false;            // standard input closed
     bool stdoutClosed = false;           // standard output closed
     std::string stdoutPath;              // standard output opened on this file instead of a pipe
+    bool stderrClosed = false;           // standard error closed
     std::optional<uid_t> runAs;          // drop to this user (when running as root)
     std::vector<std::string> arguments;  // command-line arguments, which the program ignores
     std::optional<unsigned long long> addressSpaceLimit;  // RLIMIT_AS of the run, in bytes

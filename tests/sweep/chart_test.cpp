@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,8 +215,9 @@ Read readChart(const std::string& svg) {
     return r;
 }
 
-ChartPoint at(double x, std::size_t curve, std::optional<float> pd, std::optional<float> aeao) {
-    return ChartPoint{x, curve, pd, aeao};
+ChartPoint at(double x, std::size_t curve, std::optional<float> pd, std::optional<float> aeao,
+              std::size_t deck = 0) {
+    return ChartPoint{x, curve, pd, aeao, deck};
 }
 
 // A grid over D and N in the shape of a real sweep: three curves, x outermost.
@@ -318,8 +320,16 @@ TEST(Chart, TitleIsTheHeadingLineEscaped) {
         // beyond U+10FFFF, and the non-character U+FFFE.
         {"a\x01z\0q\tb\x7f"s, "a\xef\xbf\xbdz\xef\xbf\xbdq b\xef\xbf\xbd",
          "a\xef\xbf\xbdz\xef\xbf\xbdq b\xef\xbf\xbd"},
-        {"x\xffy\xe2\x82", "x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd",
-         "x\xef\xbf\xbdy\xef\xbf\xbd\xef\xbf\xbd"},
+        {"x\xe2\x82y\xff", "x\xef\xbf\xbd\xef\xbf\xbdy\xef\xbf\xbd",
+         "x\xef\xbf\xbd\xef\xbf\xbdy\xef\xbf\xbd"},
+        // A character cut in two at the end (the deck's line length cut it) is left out, and
+        // an ellipsis shows that the heading goes on: never a replacement character there.
+        {"x\xffy\xe2\x82", "x\xef\xbf\xbdy\xe2\x80\xa6", "x\xef\xbf\xbdy\xe2\x80\xa6"},
+        {"\xe8\xa8\xad\xe8\xa8\x88\xe8", "\xe8\xa8\xad\xe8\xa8\x88\xe2\x80\xa6",
+         "\xe8\xa8\xad\xe8\xa8\x88\xe2\x80\xa6"},
+        {"ab \xf0\x9f\x9a", "ab\xe2\x80\xa6", "ab\xe2\x80\xa6"},
+        // Not a start of a character: replaced as ever.
+        {"ab\xe0\x80", "ab\xef\xbf\xbd\xef\xbf\xbd", "ab\xef\xbf\xbd\xef\xbf\xbd"},
         // Each byte of an ill-formed sequence is replaced on its own (2 + 3 + 4), U+FFFE whole.
         {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xef\xbf\xbe", replacements(10), replacements(10)},
         {"   ", "", ""},
@@ -439,6 +449,54 @@ TEST(Chart, TicksAtRoundNumbers) {
     }
 }
 
+// Labels a reader takes in at a glance: on each axis all different, plain decimals with the
+// same places for ordinary magnitudes, an exponent only for very large or small ones, never
+// "e0" or "e+".
+TEST(Chart, TickLabelsDifferAndReadWell) {
+    struct Case {
+        double xLo, xHi;
+        float yLo, yHi;
+    };
+    const Case cases[] = {
+        {4.0, 5.0, -1.5330308f, -1.533031f}, {1, 1.0000001, 0.613f, 1.287f},
+        {100, 160, -2.17f, 1.41f},           {1e8, 3e8, 1e-9f, 1e-8f},
+        {0, 1e-5, 2.5e7f, 2.6e7f},           {-0.001, 0.001, 12345.6f, 98765.4f},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ChartPoint> points = {at(c.xLo, 0, c.yLo, c.yHi),
+                                                at(c.xHi, 0, c.yHi, c.yLo)};
+        std::map<std::string, std::vector<std::string>> axes;
+        for (const Element& e : scan(renderChart({"T", "N", "", {""}}, points))) {
+            if (e.name == "text" && e.attributes.count("class") &&
+                e.attributes.at("class").ends_with("tick"))
+                axes[e.attributes.at("class")].push_back(e.text);
+        }
+        ASSERT_EQ(axes.size(), 3u);
+        for (const auto& [axis, labels] : axes) {
+            SCOPED_TRACE(std::to_string(c.xLo) + " " + std::to_string(c.yLo) + " " + axis);
+            std::set<std::string> distinct(labels.begin(), labels.end());
+            EXPECT_EQ(distinct.size(), labels.size()) << ::testing::PrintToString(labels);
+            std::set<std::size_t> places;
+            for (const std::string& label : labels) {
+                const double v = std::stod(label);
+                const std::size_t e = label.find('e');
+                if (e == std::string::npos) {
+                    EXPECT_TRUE(v == 0 || (std::fabs(v) >= 1e-4 && std::fabs(v) < 1e7)) << label;
+                    const std::size_t point = label.find('.');
+                    if (v != 0)
+                        places.insert(point == std::string::npos ? 0 : label.size() - point - 1);
+                } else {
+                    EXPECT_TRUE(std::fabs(v) < 1e-4 || std::fabs(v) >= 1e7) << label;
+                    EXPECT_NE(label.substr(e), "e0") << label;
+                    EXPECT_EQ(label.find("e+"), std::string::npos) << label;
+                    EXPECT_NE(label[e + 1 + (label[e + 1] == '-')], '0') << label;
+                }
+            }
+            EXPECT_LE(places.size(), 1u) << ::testing::PrintToString(labels);
+        }
+    }
+}
+
 TEST(Chart, BladeNumbersAreTickedInWholeBlades) {
     const Read r = readChart(renderChart(
         {"T", "Z", "", {""}}, {at(3, 0, 1, 1), at(4, 0, 1, 1), at(5, 0, 1, 1), at(6, 0, 1, 1)}));
@@ -516,15 +574,22 @@ TEST(Chart, CurvesCarryThePointsWithGapsAtFaults) {
          {at(1, 0, none, none), at(2, 0, 1.5f, 0.4f), at(3, 0, 1.7f, 0.3f), at(4, 0, none, none)},
          {{0, {{1, 2}}}},
          {{0, {{1, 2}}}}});
-    cases.push_back({"x turning back (a second deck)",
-                     {at(1, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(3, 0, 3, 0.7f), at(1, 0, 1.5f, 0.5f),
-                      at(2, 0, 2.5f, 0.4f), at(3, 0, 3.5f, 0.3f)},
+    cases.push_back({"a second deck",
+                     {at(1, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(3, 0, 3, 0.7f),
+                      at(1, 0, 1.5f, 0.5f, 1), at(2, 0, 2.5f, 0.4f, 1), at(3, 0, 3.5f, 0.3f, 1)},
                      {{0, {{0, 1, 2}, {3, 4, 5}}}},
                      {{0, {{0, 1, 2}, {3, 4, 5}}}}});
+    // A list of values in any order is drawn along x, not as chords in list order.
     cases.push_back({"values listed downwards",
                      {at(3, 0, 1, 0.5f), at(2, 0, 2, 0.6f), at(1, 0, 3, 0.7f)},
-                     {{0, {{0, 1, 2}}}},
-                     {{0, {{0, 1, 2}}}}});
+                     {{0, {{2, 1, 0}}}},
+                     {{0, {{2, 1, 0}}}}});
+    cases.push_back({"values listed out of order, two decks, a fault",
+                     {at(6, 0, 1, 0.5f), at(4, 0, 2, 0.6f), at(5, 0, 3, 0.7f), at(3, 0, 4, 0.8f),
+                      at(6, 0, 1.5f, 0.55f, 2), at(4, 0, none, 0.65f, 2), at(5, 0, 3.5f, 0.75f, 2),
+                      at(3, 0, 4.5f, 0.85f, 2)},
+                     {{0, {{3, 1, 2, 0}, {7}, {6, 4}}}},
+                     {{0, {{3, 1, 2, 0}, {7, 5, 6, 4}}}}});
     cases.push_back({"one x value",
                      {at(4.5, 0, 1, 0.5f), at(4.5, 1, 2, 0.6f), at(4.5, 2, 3, 0.7f)},
                      {{0, {{0}}}, {1, {{1}}}, {2, {{2}}}},

@@ -1,15 +1,18 @@
 // Whole runs of korventapsilum-sweep: its rows checked against the real korventapsilum run on
 // decks holding the same values, faults, row order, several decks, usage errors, failed
 // writes, the number of workers and the progress line.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -20,7 +23,9 @@
 
 #include "check/design.h"
 #include "check/report_layout.h"
+#include "common/sanitizer.h"
 #include "common/test_support.h"
+#include "support/allocation_failure.h"
 #include "support/field_editing.h"
 #include "support/value_conversion.h"
 
@@ -322,6 +327,312 @@ TEST(SweepRun, UsageErrorsExitTwoWithOneLineAndNoTable) {
     EXPECT_EQ(version.out.rfind("korventapsilum-sweep ", 0), 0u);
 }
 
+std::vector<std::string> directoryEntries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(path.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Usage errors found before anything is created or read: the options as given (no --csv is
+// added), the directory left exactly as it was.
+TEST(SweepRun, UsageErrorsBeforeAnyFileIsCreated) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    ASSERT_EQ(::symlink("t.csv", dir.file("link.csv").c_str()), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        // An unknown option whatever else is given.
+        {"--version", "--bogus"},
+        {"--bogus", "--version"},
+        {"--help", "--bogus"},
+        // N of --jobs is decimal only.
+        {"--vary", "D=1,2", "--jobs", "0x10"},
+        {"--vary", "D=1,2", "--jobs", "+4"},
+        {"--vary", "D=1,2", "--jobs", "-1"},
+        {"--vary", "D=1,2", "--jobs", "1025"},
+        {"--vary", "D=1,2", "--jobs", "99999999999999999999"},
+        {"--vary", "D=1,2", "--jobs", ""},
+        // Empty file names.
+        {"--vary", "D=1,2", "--csv", ""},
+        {"--vary", "D=1,2", "--svg", ""},
+        // The table and the chart in one file, under one name or two.
+        {"--vary", "D=1,2", "--csv", "same.out", "--svg", "same.out"},
+        {"--vary", "D=1,2", "--csv", "same.out", "--svg", "./same.out"},
+        {"--vary", "D=1,2", "--csv", "t.csv", "--svg", "link.csv"},
+        {"--vary", "D=1,2", "--csv", "KORVENTAPSILUM.TSK", "--svg", "KORVENTAPSILUM.TSK"},
+        // --shard K/N with 1 <= K <= N, and not for a chart.
+        {"--vary", "D=1,2", "--shard", "0/3"},
+        {"--vary", "D=1,2", "--shard", "4/3"},
+        {"--vary", "D=1,2", "--shard", "1/0"},
+        {"--vary", "D=1,2", "--shard", "1"},
+        {"--vary", "D=1,2", "--shard", "1/3/4"},
+        {"--vary", "D=1,2", "--shard", "-1/3"},
+        {"--vary", "D=1,2", "--shard", "1/99999999999999999999"},
+        {"--vary", "D=1,2", "--shard", "1/2", "--svg", "c.svg"},
+        // A table named like a deck that does not exist yet.
+        {"--csv", "new.csv", "new.csv"},
+        {"--svg", "new.svg", "--vary", "D=1,2", "./new.svg"},
+    };
+    const std::vector<std::string> before = directoryEntries(dir.path());
+    for (const auto& args : cases) {
+        std::string what;
+        for (const auto& a : args) what += a + " ";
+        test::ProgramResult run = sweep(dir.path(), args);
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err.rfind("korventapsilum-sweep: ", 0), 0u) << what << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
+        EXPECT_EQ(directoryEntries(dir.path()), before) << what;
+        EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")), deckWith({})) << what;
+    }
+    // N is decimal: 010 is ten workers, not eight, and runs.
+    test::ProgramResult ten = sweep(dir.path(), {"--vary", "D=1,2", "--jobs", "010"});
+    EXPECT_EQ(ten.status, 0) << ten.err;
+}
+
+// Standard output that is one of the decks (opened for writing without emptying it) would
+// overwrite it with the table.
+TEST(SweepRun, StandardOutputThatIsADeckIsRefused) {
+    test::TempDir dir;
+    const std::string deck = deckWith({});
+    test::writeFile(dir.file("a.tsk"), deck);
+    test::writeFile(dir.file("b.tsk"), deck);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.tsk"}, {"b.tsk", "./a.tsk"}, {"--vary", "D=1,2", "a.tsk"}}) {
+        test::RunOptions options;
+        options.stdoutPath = dir.file("a.tsk");
+        test::ProgramResult r = sweep(dir.path(), args, options);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_EQ(r.err, "korventapsilum-sweep: standard output is the deck " + args.back() +
+                             ", which the sweep never overwrites (see --help)\n");
+        EXPECT_EQ(test::readFile(dir.file("a.tsk")), deck);
+    }
+    // Another file as standard output is written as ever.
+    test::writeFile(dir.file("out.csv"), "");
+    test::RunOptions toFile;
+    toFile.stdoutPath = dir.file("out.csv");
+    test::ProgramResult r = sweep(dir.path(), {"a.tsk"}, toFile);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitLines(test::readFile(dir.file("out.csv"))).size(), 2u);
+}
+
+// A huge or unprintable --vary text is quoted in part, its control bytes escaped.
+TEST(SweepRun, UsageMessagesQuoteAShortEscapedPartOfALongText) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    const std::string huge = "D=1:\x01\x1b[2J:" + std::string(130000, '1');
+    const std::string list = "D=" + std::string(100, '\x7f') + "," + std::string(130000, '2');
+    for (const std::string& vary : {huge, list, "Q\n\t" + std::string(130000, 'x') + "=1"}) {
+        test::ProgramResult r = sweep(dir.path(), {"--vary", vary});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_LT(r.err.size(), 700u) << r.err;
+        EXPECT_NE(r.err.find("..."), std::string::npos) << r.err;
+        for (std::size_t i = 0; i + 1 < r.err.size(); ++i) {
+            auto byte = static_cast<unsigned char>(r.err[i]);
+            EXPECT_TRUE(byte >= 0x20 && byte != 0x7f) << "byte " << i << ": " << r.err;
+        }
+    }
+    test::ProgramResult r = sweep(dir.path(), {"--vary", huge});
+    EXPECT_EQ(r.err, "korventapsilum-sweep: --vary D=1:\\x01\\x1b[2J:" + std::string(50, '1') +
+                         "...: TO '\\x01\\x1b[2J' is not a plain decimal of at most 36 digits (see "
+                         "--help)\n");
+}
+
+// Starts the sweep in dir with its output and error on the null device; the caller waits.
+pid_t startSweep(const std::string& dir, const std::vector<std::string>& args) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        std::string program = test::sweepProgramPath();
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv{program.data()};
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// A table or chart file is written under a temporary name and renamed when whole: a run that
+// fails or is killed leaves the name as it was (absent, or the old file), and an interrupted
+// one removes its temporary file.
+TEST(SweepRun, ATableFileIsAlwaysWhole) {
+    const std::string bigGrid = "N=0:99999999:1";
+    struct Kill {
+        int signal;
+        bool temporaryRemoved;
+    };
+    for (const Kill& kill : {Kill{SIGTERM, true}, Kill{SIGINT, true}, Kill{SIGKILL, false}}) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::to_string(kill.signal) + (existing ? " existing" : " new"));
+            test::TempDir dir;
+            test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+            if (existing) {
+                test::writeFile(dir.file("t.csv"), "old\n");
+            }
+            const std::vector<std::string> before = directoryEntries(dir.path());
+            pid_t pid = startSweep(dir.path(), {"--vary", bigGrid, "--csv", "t.csv"});
+            // Wait until rows are being written under the temporary name.
+            std::string temporary;
+            for (int i = 0; i < 3000 && temporary.empty(); ++i) {
+                for (const std::string& name : directoryEntries(dir.path())) {
+                    struct stat st {};
+                    if (name.rfind("t.csv.", 0) == 0 && ::stat(dir.file(name).c_str(), &st) == 0 &&
+                        st.st_size > 100000) {
+                        temporary = name;
+                    }
+                }
+                ::usleep(10000);
+            }
+            EXPECT_FALSE(temporary.empty());
+            if (existing) {
+                EXPECT_EQ(test::readFile(dir.file("t.csv")), "old\n");
+            } else {
+                EXPECT_FALSE(test::fileExists(dir.file("t.csv")));
+            }
+            ::kill(pid, kill.signal);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), kill.signal);
+            if (existing) {
+                EXPECT_EQ(test::readFile(dir.file("t.csv")), "old\n");
+            } else {
+                EXPECT_FALSE(test::fileExists(dir.file("t.csv")));
+            }
+            if (kill.temporaryRemoved) {
+                EXPECT_EQ(directoryEntries(dir.path()), before);
+            }
+        }
+    }
+}
+
+// A failed write leaves an existing file as it was; a complete one takes its place with the
+// old file's permissions, through a link to it; a new file gets the usual ones.
+TEST(SweepRun, AFailedTableLeavesTheOldFileAndAWholeOneReplacesIt) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::writeFile(dir.file("t.csv"), "old\n");
+    ASSERT_EQ(::chmod(dir.file("t.csv").c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("t.csv", dir.file("link.csv").c_str()), 0);
+    const std::vector<std::string> before = directoryEntries(dir.path());
+    test::RunOptions smallFiles;
+    smallFiles.fileSizeLimit = 1024;
+    for (const char* name : {"t.csv", "link.csv"}) {
+        test::ProgramResult cut =
+            sweep(dir.path(), {"--vary", "N=1:10000:1", "--csv", name}, smallFiles);
+        EXPECT_EQ(cut.status, 1);
+        EXPECT_EQ(cut.err,
+                  std::string("korventapsilum-sweep: cannot write ") + name + ": File too large\n");
+        EXPECT_EQ(test::readFile(dir.file("t.csv")), "old\n");
+        EXPECT_EQ(directoryEntries(dir.path()), before);
+    }
+    test::ProgramResult whole = sweep(dir.path(), {"--vary", "D=4,5", "--csv", "link.csv"});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(splitLines(test::readFile(dir.file("t.csv"))).size(), 3u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("link.csv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(dir.file("t.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    test::ProgramResult fresh =
+        sweep(dir.path(), {"--vary", "D=4,5", "--csv", "new.csv", "--svg", "new.svg"});
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* name : {"new.csv", "new.svg"}) {
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << name;
+    }
+    std::vector<std::string> after = before;
+    after.insert(after.end(), {"new.csv", "new.svg"});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(directoryEntries(dir.path()), after);
+}
+
+// The parts of --shard K/N for K = 1 .. N, one after the other, are the whole table, for any
+// N (uneven, and more parts than rows), over several decks, an unreadable one among them.
+TEST(SweepRun, ShardsConcatenatedAreTheWholeTable) {
+    test::TempDir dir;
+    test::writeFile(dir.file("a.tsk"), deckWith({}));
+    test::writeFile(dir.file("b.tsk"), deckWith({{"Pe", "6000."}}));
+    const std::vector<std::string> grid = {"--vary", "D=4:6:0.5",   "--vary", "Vs=0,15,-1",
+                                           "a.tsk",  "missing.tsk", "b.tsk",  "a.tsk"};
+    test::ProgramResult whole = sweep(dir.path(), grid);
+    ASSERT_EQ(whole.status, 1);
+    ASSERT_EQ(splitLines(whole.out).size(), 1u + 3 * 15);
+    for (int n : {1, 2, 3, 4, 7, 16, 59, 64}) {
+        std::string joined;
+        std::size_t reports = 0;
+        for (int k = 1; k <= n; ++k) {
+            std::vector<std::string> args = grid;
+            args.insert(args.end(), {"--shard", std::to_string(k) + "/" + std::to_string(n),
+                                     "--jobs", std::to_string(1 + k % 3)});
+            test::ProgramResult part = sweep(dir.path(), args);
+            joined += part.out;
+            bool reported = !part.err.empty();
+            reports += reported;
+            EXPECT_EQ(part.status, reported ? 1 : 0) << k << "/" << n << part.err;
+            if (k > 1) {
+                EXPECT_EQ(part.out.find("deck,"), std::string::npos) << k << "/" << n;
+            }
+        }
+        EXPECT_TRUE(joined == whole.out) << n << " parts";
+        // The unreadable deck is read, and reported, only by the parts its rows fall in.
+        EXPECT_GE(reports, 1u) << n;
+        EXPECT_LE(reports, static_cast<std::size_t>(std::min(n, 15))) << n;
+    }
+}
+
+// The rows computed ahead of the writer are bounded in all, not per worker: the most workers
+// keep the program's peak memory as small as a few.
+TEST(SweepRun, PeakMemoryStaysSmallForTheMostWorkers) {
+    if (test::kAddressSanitizer || test::kThreadSanitizer) {
+        GTEST_SKIP() << "a sanitizer keeps memory of its own for every thread";
+    }
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    pid_t pid = startSweep(dir.path(), {"--vary", "N=0:299999:1", "--jobs", "1024"});
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(usage.ru_maxrss, 32 * 1024) << "KiB";
+}
+
+// A table file that may be written in a directory that may not: written in place, as before
+// tables were written whole by renaming.
+TEST(SweepRun, AWritableTableInAReadOnlyDirectoryIsWrittenInPlace) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::writeFile(dir.file("t.csv"), "old\n");
+    ASSERT_EQ(::chmod(dir.file("t.csv").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.file("KORVENTAPSILUM.TSK").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    test::RunOptions options;
+    if (::geteuid() == 0) {
+        options.runAs = test::kUnprivilegedUser;  // root may write any directory
+    }
+    test::ProgramResult r = sweep(dir.path(), {"--vary", "D=4,5", "--csv", "t.csv"}, options);
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(splitLines(test::readFile(dir.file("t.csv"))).size(), 3u);
+    EXPECT_EQ(directoryEntries(dir.path()),
+              (std::vector<std::string>{"KORVENTAPSILUM.TSK", "t.csv"}));
+}
+
 TEST(SweepRun, FailedWritesExitOneWithAMessage) {
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
@@ -361,8 +672,9 @@ TEST(SweepRun, FailedWritesExitOneWithAMessage) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-// The robustness runs of the check, where they apply to the sweep: standard output closed, a
-// table or chart file that may not be written, a deck that is a directory. Each ends with a
+// The robustness runs of the check, where they apply to the sweep: standard output or error
+// closed, a table or chart file that may not be written, a file-size limit, a deck that is a
+// directory. Each ends with a
 // clear message and its status, and the deck is never touched.
 TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
     struct Case {
@@ -372,6 +684,7 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
         std::function<void(const test::TempDir&)> prepare;
         int status;
         std::string err;  // the whole of standard error
+        std::function<void(const test::TempDir&)> verify = nullptr;
     };
     auto readOnly = [](const std::string& name) {
         return [name](const test::TempDir& d) {
@@ -381,6 +694,10 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
     };
     test::RunOptions closed;
     closed.stdoutClosed = true;
+    test::RunOptions errClosed;
+    errClosed.stderrClosed = true;
+    test::RunOptions smallFiles;
+    smallFiles.fileSizeLimit = 1024;
     test::RunOptions unprivileged;
     if (::geteuid() == 0) {
         unprivileged.runAs = test::kUnprivilegedUser;  // root may write anything
@@ -410,6 +727,24 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
          [](const test::TempDir& d) { ::mkdir(d.file("deckdir").c_str(), 0755); },
          1,
          "\r\nrun-time error F6414: OPEN(deckdir)\r\n- access to the file refused\r\n"},
+        {"standard error closed: a deck's report never lands in the table",
+         {"--vary", "D=4,5", "missing.tsk", "KORVENTAPSILUM.TSK", "--csv", "t.csv"},
+         errClosed,
+         nullptr,
+         1,
+         "",
+         [](const test::TempDir& d) {
+             std::vector<std::string> rows = splitLines(test::readFile(d.file("t.csv")));
+             ASSERT_EQ(rows.size(), 3u);
+             EXPECT_EQ(rows[1].rfind("KORVENTAPSILUM.TSK,15,5000,0.25,0.18,4,4,", 0), 0u);
+             EXPECT_EQ(rows[2].rfind("KORVENTAPSILUM.TSK,15,5000,0.25,0.18,4,5,", 0), 0u);
+         }},
+        {"table beyond the file-size limit",
+         {"--vary", "N=1:10000:1", "--csv", "big.csv"},
+         smallFiles,
+         nullptr,
+         1,
+         "korventapsilum-sweep: cannot write big.csv: File too large\n"},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -422,7 +757,34 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(test::readFile(dir.file("KORVENTAPSILUM.TSK")), deck) << c.name;
+        if (c.verify) {
+            SCOPED_TRACE(c.name);
+            c.verify(dir);
+        }
     }
+}
+
+// Too little address space for every worker's stack: the threads the system refuses end the
+// sweep with a message and status 1, never an abort.
+TEST(SweepRun, RefusedWorkerThreadsEndWithAMessage) {
+    if (test::kAddressSanitizer || test::kThreadSanitizer) {
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under the limit";
+    }
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    test::RunOptions limited;
+    limited.addressSpaceLimit = 200000ull * 1024;
+    test::ProgramResult r =
+        sweep(dir.path(), {"--vary", "N=0:999999:1", "--jobs", "30", "--csv", "t.csv"}, limited);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    // Which comes first, a refused stack or a refused allocation in a started worker, depends on
+    // the timing; both are reported.
+    EXPECT_TRUE(r.err ==
+                    "korventapsilum-sweep: cannot start a worker thread: Resource temporarily "
+                    "unavailable\n" ||
+                r.err == kOutOfMemoryReport)
+        << r.err;
 }
 
 // The chart through the program: --svg writes it beside an unchanged table, the deck's
@@ -468,13 +830,17 @@ TEST(SweepRun, SameBytesForOneAndTwoWorkers) {
 }
 
 // Runs the sweep with standard error on a terminal (a pseudo-terminal) and returns what the
-// terminal showed.
-std::string terminalOutput(const std::string& dir, const std::vector<std::string>& args) {
+// terminal showed. The table goes to the same terminal when tableOnTerminal; interruptAfter
+// sends SIGINT once that much has been shown.
+std::string terminalOutput(const std::string& dir, const std::vector<std::string>& args,
+                           bool tableOnTerminal = false, std::size_t interruptAfter = 0) {
     int master = -1;
     pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
+        if (!tableOnTerminal) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+        }
         if (::chdir(dir.c_str()) != 0)
             ::_exit(126);
         std::string program = test::sweepProgramPath();
@@ -487,17 +853,53 @@ std::string terminalOutput(const std::string& dir, const std::vector<std::string
     }
     std::string shown;
     char buffer[4096];
+    bool interrupted = false;
     for (;;) {
         ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0)
             break;  // EIO once the child has closed the terminal
         shown.append(buffer, static_cast<std::size_t>(n));
+        if (interruptAfter > 0 && !interrupted && shown.size() >= interruptAfter) {
+            ::kill(pid, SIGINT);
+            interrupted = true;
+        }
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(master);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (interruptAfter > 0) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     return shown;
+}
+
+// The table on the progress line's terminal: the line is cleared before rows are written,
+// so no row follows its text; an interrupt clears it too.
+TEST(SweepRun, ProgressLineClearedBeforeRowsOnItsTerminalAndOnInterrupt) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    std::string shown =
+        terminalOutput(dir.path(), {"--vary", "D=1:100:0.0002", "--jobs", "1"}, true);
+    std::size_t lines = 0;
+    for (std::size_t at = shown.find(" left "); at != std::string::npos;
+         at = shown.find(" left ", at + 1)) {
+        ++lines;
+        ASSERT_LT(at + 6, shown.size());
+        EXPECT_EQ(shown[at + 6], '\r') << shown.substr(at, 80);
+    }
+    EXPECT_GT(lines, 0u);
+    // Interrupted while the line shows: the terminal's last bytes blank it.
+    std::string cut =
+        terminalOutput(dir.path(), {"--vary", "D=1:1000:0.0001", "--jobs", "1"}, false, 60);
+    ASSERT_NE(cut.find("% done, "), std::string::npos) << cut;
+    ASSERT_GE(cut.size(), 2u);
+    EXPECT_EQ(cut.back(), '\r');
+    std::size_t lastReturn = cut.rfind('\r', cut.size() - 2);
+    ASSERT_NE(lastReturn, std::string::npos);
+    EXPECT_EQ(cut.find_first_not_of(' ', lastReturn + 1), cut.size() - 1) << cut;
+    EXPECT_FALSE(test::fileExists(dir.file("t.csv")));
 }
 
 TEST(SweepRun, ProgressLineOnlyOnATerminalAndClearedAtTheEnd) {

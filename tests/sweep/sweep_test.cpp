@@ -6,10 +6,13 @@
 
 #include <bit>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "common/test_support.h"
 #include "support/value_conversion.h"
 #include "sweep/grid.h"
+#include "sweep/progress.h"
 
 namespace korv::sweep {
 namespace {
@@ -95,6 +99,13 @@ TEST(Grid, RangePointsAreExactDecimalsConvertedByTheDeckRules) {
         {"Z=-2:2:2.0", {"-2", "0", "2"}},
         {"D=4.5,5,6e0", {"4.5", "5", "6e0"}},
         {"Z=3,16#A", {"3", "16#A"}},
+        // A zero end fits the scale of the other numbers, however small they are.
+        {"w=0:1e-37:1e-37", {"0", "0.0000000000000000000000000000000000001"}},
+        {"w=-1e-37:0:1e-37", {"-0.0000000000000000000000000000000000001", "0"}},
+        {"w=0:2e-40:1e-40",
+         {"0", "0.0000000000000000000000000000000000000001",
+          "0.0000000000000000000000000000000000000002"}},
+        {"Pe=0:1e35:1e35", {"0", "100000000000000000000000000000000000"}},
     };
     for (const auto& c : cases) {
         Axis axis = Axis::parse(c.option);
@@ -116,6 +127,7 @@ TEST(Grid, RangePointsAreExactDecimalsConvertedByTheDeckRules) {
     }
     // A range far longer than memory could hold is counted, not listed.
     EXPECT_EQ(Axis::parse("D=0:1:1e-17").size(), 100000000000000001u);
+    EXPECT_EQ(Axis::parse("w=0:1e-30:1e-40").size(), 10000000001u);
 }
 
 TEST(Grid, BadVaryTextsAreUsageErrorsNamingTheCause) {
@@ -156,6 +168,44 @@ TEST(Grid, BadVaryTextsAreUsageErrorsNamingTheCause) {
         ADD_FAILURE() << "D varied twice was accepted";
     } catch (const GridError& e) {
         EXPECT_NE(e.message.find("D is varied twice"), std::string::npos) << e.message;
+    }
+}
+
+std::vector<std::string> fieldsOf(const std::string& row);
+
+// Every input written to the table reads back through the deck rules to the same value,
+// the largest and smallest magnitudes included; the results are the shortest texts.
+TEST(Table, InputsReadBackThroughTheDeckRules) {
+    const float max = std::numeric_limits<float>::max();
+    const float values[] = {max,
+                            -max,
+                            std::nextafter(max, 0.0f),
+                            std::nextafter(-max, 0.0f),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -std::numeric_limits<float>::denorm_min(),
+                            0.1f,
+                            -0.0f,
+                            16777217.0f,
+                            1e-37f};
+    for (float value : values) {
+        SCOPED_TRACE(value);
+        DesignInputs in{value, value, value, value, 4,     value, value,
+                        value, value, value, value, value, value};
+        Calculation c = calculate(kWorked);
+        std::string row;
+        appendRow(row, "d,", in, c, Fields::exact);
+        std::vector<std::string> f = fieldsOf(row.substr(0, row.size() - 2));
+        ASSERT_EQ(f.size(), 26u);
+        for (std::size_t i = 1; i <= 13; ++i) {
+            if (i == 5) {
+                continue;  // the blade number
+            }
+            float back = 0.0f;
+            ASSERT_EQ(convertReal(f[i], back), 0) << f[i];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(value))
+                << f[i];
+        }
     }
 }
 
@@ -209,7 +259,7 @@ TEST(Workers, TableIsTheSameForEveryNumberOfWorkers) {
     test::writeFile(dir.file("a.tsk"),
                     test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK"));
     std::string first;
-    for (unsigned jobs : {1u, 2u, 3u, 8u}) {
+    for (unsigned jobs : {1u, 2u, 3u, 8u, 1024u}) {
         SweepSettings settings;
         settings.grid = &grid;
         settings.decks = {dir.file("a.tsk"), dir.file("a.tsk")};
@@ -226,6 +276,78 @@ TEST(Workers, TableIsTheSameForEveryNumberOfWorkers) {
         } else {
             EXPECT_TRUE(table.text == first) << jobs << " workers";
         }
+    }
+}
+
+// One pool of workers serves all decks, reading each as its first chunk comes up: many small
+// decks, unreadable ones among them, give the same table and the same reports in the same
+// order for every number of workers.
+TEST(Workers, ManyDecksInOnePool) {
+    Grid grid{std::vector<Axis>{Axis::parse("D=4,5,6")}};
+    test::TempDir dir;
+    const std::string worked =
+        test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK");
+    std::vector<std::string> decks;
+    for (int d = 0; d < 60; ++d) {
+        std::string name = dir.file("d" + std::to_string(d) + ".tsk");
+        if (d % 7 != 3) {
+            test::writeFile(name, worked);
+        }
+        decks.push_back(name);
+    }
+    std::string firstTable, firstErrors;
+    for (unsigned jobs : {1u, 3u, 16u}) {
+        SweepSettings settings;
+        settings.grid = &grid;
+        settings.decks = decks;
+        settings.jobs = jobs;
+        StringSink table, errors;
+        SweepOutcome outcome = runSweep(settings, table, errors);
+        EXPECT_TRUE(outcome.deckFailed);
+        if (jobs == 1) {
+            firstTable = table.text;
+            firstErrors = errors.text;
+            EXPECT_EQ(std::count(firstTable.begin(), firstTable.end(), '\n'), 1 + 51 * 3);
+            std::size_t reports = 0;
+            for (std::size_t at = 0;
+                 (at = firstErrors.find("run-time error F", at)) != std::string::npos; ++at)
+                ++reports;
+            EXPECT_EQ(reports, 9u);
+            EXPECT_LT(firstErrors.find("d3.tsk"), firstErrors.find("d10.tsk"));
+        } else {
+            EXPECT_TRUE(table.text == firstTable) << jobs << " workers";
+            EXPECT_EQ(errors.text, firstErrors) << jobs << " workers";
+        }
+    }
+}
+
+// A worker thread the system refuses after others have started: those are stopped and joined
+// (an unjoined one would abort the process), and the outcome says why, whichever start fails.
+TEST(Workers, ARefusedThreadStopsTheSweepWithItsReason) {
+    std::vector<Axis> axes{Axis::parse("N=0:99999:1")};
+    Grid grid(std::move(axes));
+    test::TempDir dir;
+    test::writeFile(dir.file("a.tsk"),
+                    test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK"));
+    for (int refusedStart : {1, 2, 4}) {
+        SCOPED_TRACE(refusedStart);
+        int started = 0;
+        SweepSettings settings;
+        settings.grid = &grid;
+        settings.decks = {dir.file("a.tsk")};
+        settings.jobs = 4;
+        settings.startThread = [&](std::function<void()> work) {
+            if (++started == refusedStart) {
+                throw std::system_error(EAGAIN, std::generic_category(), "thread");
+            }
+            return std::thread(std::move(work));
+        };
+        StringSink table, errors;
+        SweepOutcome outcome = runSweep(settings, table, errors);
+        EXPECT_EQ(outcome.refused,
+                  "cannot start a worker thread: Resource temporarily unavailable");
+        EXPECT_EQ(table.text, kHeader);
+        EXPECT_EQ(errors.text, "");
     }
 }
 
@@ -280,6 +402,42 @@ TEST(Workers, ChartPointsAreTheTablesPoints) {
         faulted += f[25] != "ok";
     }
     EXPECT_GE(faulted, 4);  // Vs = 0 everywhere, and t = 1
+}
+
+// The progress line from a clock the test moves: the rate counts only points computed, the
+// share also those of an unreadable deck, and the time left of the largest grid is shown
+// without overflow.
+TEST(Progress, RateShareAndTimeLeft) {
+    using Clock = Progress::Clock;
+    Clock::time_point now{};
+    auto clock = [&] { return now; };
+    StringSink line;
+    Progress progress(&line, 1000, clock);
+    now += std::chrono::milliseconds(100);
+    progress.advance(10);
+    EXPECT_EQ(line.text, "") << "not before half a second";
+    progress.skip(500);
+    now += std::chrono::milliseconds(900);
+    progress.advance(90);
+    EXPECT_EQ(line.text, "\r 60.0% done, 100 points/s, 0:04 left ");
+    now += std::chrono::milliseconds(100);
+    progress.advance(100);
+    EXPECT_EQ(line.text, "\r 60.0% done, 100 points/s, 0:04 left ") << "redrawn at most 5/s";
+    progress.clear();
+    EXPECT_EQ(line.text.substr(line.text.size() - 40), "\r" + std::string(38, ' ') + "\r");
+    progress.clear();
+    EXPECT_EQ(line.text.size(), 38u + 40u) << "cleared once";
+
+    StringSink huge;
+    Progress slow(&huge, 3.0 * 9.2e18, clock);
+    now += std::chrono::seconds(2);
+    slow.advance(2);
+    EXPECT_EQ(huge.text, "\r  0.0% done, 1 points/s, 460000000000000000:00 left ");
+
+    Progress off(nullptr, 10, clock);
+    now += std::chrono::seconds(2);
+    off.advance(5);
+    off.clear();
 }
 
 }  // namespace
