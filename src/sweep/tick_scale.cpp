@@ -6,9 +6,36 @@
 #include <cmath>
 #include <system_error>
 
+#include <fast_float/fast_float.h>
+
 namespace korv::sweep {
 
 namespace {
+
+// 10^n correctly rounded, the same on every machine: a library's pow and log10 may differ in
+// their last bits from one machine to another, and a tick would move with them.
+double powerOfTen(int n) {
+    char text[16] = {'1', 'e'};
+    const char* end = std::to_chars(text + 2, text + sizeof text, n).ptr;
+    double value = 0.0;
+    (void)fast_float::from_chars(text, end, value);
+    return value;
+}
+
+// The decimal exponent of x > 0, the whole number e with 10^e <= x < 10^(e+1) (powers of ten
+// as doubles), found exactly from x's binary exponent.
+int decimalExponent(double x) {
+    int binary = 0;
+    (void)std::frexp(x, &binary);  // x = m * 2^binary with m in [0.5, 1)
+    int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+    while (powerOfTen(e + 1) <= x) {
+        ++e;
+    }
+    while (powerOfTen(e) > x) {
+        --e;
+    }
+    return e;
+}
 
 // The share of the tick span that the axis runs on beyond its outer ticks.
 constexpr double kAxisMargin = 0.03;
@@ -35,7 +62,7 @@ std::vector<std::string> tickLabels(const std::vector<double>& ticks, int expone
             continue;
         }
         // The mantissa's places: the digits from this tick's leading one down to the step's.
-        const int leading = static_cast<int>(std::floor(std::log10(std::fabs(t))));
+        const int leading = decimalExponent(std::fabs(t));
         const int places = std::clamp(leading - exponent, 0, 17);
         auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), t,
                                        std::chars_format::scientific, places);
@@ -74,10 +101,10 @@ TickScale roundScale(double lo, double hi, int maxTicks, double minStep) {
         hi = centre + half;
     }
     const double raw = (hi - lo) / maxTicks;
-    int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    int exponent = decimalExponent(raw);
     double mantissa = 1.0;
     for (;;) {
-        const double power = std::pow(10.0, exponent);
+        const double power = powerOfTen(exponent);
         const double candidates[] = {1.0, 2.0, 5.0};
         bool found = false;
         for (double m : candidates) {
@@ -92,7 +119,7 @@ TickScale roundScale(double lo, double hi, int maxTicks, double minStep) {
         ++exponent;
     }
     // The step as mantissa times 10^exponent, applied so that each tick rounds only once.
-    const double power = std::pow(10.0, std::abs(exponent));
+    const double power = powerOfTen(std::abs(exponent));
     const auto tick = [&](double k) {
         const double v = exponent >= 0 ? k * mantissa * power : k * mantissa / power;
         return v == 0.0 ? 0.0 : v;
