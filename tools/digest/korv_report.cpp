@@ -6,6 +6,10 @@
 // and its run-time error report on standard error, and ends with status 1.
 #include <cstdio>
 #include <string>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "check/design.h"
 #include "check/input_deck.h"
@@ -62,6 +66,10 @@ int main(int argc, char** argv) {
         std::fputs("usage: korv_report DECK\n", stderr);
         return 2;
     }
+#if defined(_WIN32)
+    // The report's bytes as they are: no line-end translation on standard output.
+    (void)_setmode(_fileno(stdout), _O_BINARY);
+#endif
     std::string deck;
     if (!readWhole(argv[1], deck)) {
         std::perror(argv[1]);
