@@ -1,0 +1,196 @@
+// The exact power against MPFR: both correctly rounded steps, by both routes.
+#include "support/exact_power.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "common/mpfr_power.h"
+
+namespace korv {
+namespace {
+
+std::string describe(double base, double exponent) {
+    char text[96];
+    std::snprintf(text, sizeof text, "base %a exponent %a", base, exponent);
+    return text;
+}
+
+std::string describe(const Extended& x) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%016llx * 2^%d", x.negative ? "-" : "",
+                  static_cast<unsigned long long>(x.significand), x.exponent);
+    return text;
+}
+
+// The whole power as the program takes it, and its first step, against MPFR.
+void expectReference(double base, double exponent) {
+    Extended want = test::referencePower(base, exponent);
+    PowerMagnitude got = powerMagnitude(base, exponent);
+    ASSERT_EQ(got.range, PowerRange::inRange) << describe(base, exponent);
+    ASSERT_EQ(got.value, want) << describe(base, exponent) << ": got " << describe(got.value)
+                               << ", want " << describe(want);
+}
+
+// A spread of single-precision bases, as Va, Sigma and D are: random bit patterns over every
+// binade and both signs.
+TEST(ExactPower, SinglesSquaredAndCubedAgainstMpfr) {
+    std::mt19937 rng(15);
+    int checked = 0;
+    while (checked < 150000) {
+        float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        if (!std::isfinite(x) || x == 0.0f) {
+            continue;
+        }
+        for (double e : {2.0, 3.0}) {
+            expectReference(static_cast<double>(x), e);
+        }
+        ++checked;
+    }
+}
+
+// The rotational term is any double: random bit patterns, and a realistic range.
+TEST(ExactPower, DoublesSquaredAgainstMpfr) {
+    std::mt19937_64 rng(16);
+    std::uniform_real_distribution<double> realistic(0.5, 120.0);
+    for (int i = 0; i < 60000; ++i) {
+        double x = std::bit_cast<double>(rng());
+        if (!std::isfinite(x) || x == 0.0) {
+            continue;
+        }
+        expectReference(x, 2.0);
+        expectReference(realistic(rng), 2.0);
+    }
+}
+
+// The edges: the smallest and largest doubles, the neighbours of powers of two and of 1 (where
+// the logarithm is tiny), the table's cell edges and the reduction's switch at 1.5.
+TEST(ExactPower, BoundaryDoublesAgainstMpfr) {
+    std::vector<double> bases = {std::numeric_limits<double>::denorm_min(),
+                                 std::numeric_limits<double>::min(),
+                                 std::numeric_limits<double>::max(),
+                                 1.5,
+                                 0.75,
+                                 std::sqrt(2.0),
+                                 3.0,
+                                 10.0,
+                                 0.1};
+    for (int k = -1074; k <= 1023; k += 7) {
+        double p = std::ldexp(1.0, k);
+        bases.push_back(p);
+        bases.push_back(std::nextafter(p, 0.0));
+        bases.push_back(std::nextafter(p, INFINITY));
+    }
+    for (int j = 1; j <= 60; ++j) {  // 1 +- j ulps and 1 +- 2^-j
+        bases.push_back(1.0 + j * 0x1p-52);
+        bases.push_back(1.0 - j * 0x1p-53);
+        bases.push_back(1.0 + std::ldexp(1.0, -j));
+        bases.push_back(1.0 - std::ldexp(1.0, -j - 1));
+    }
+    for (int i = 192; i <= 384; ++i) {  // the first table step's cell edges, +- an ulp
+        double edge = i / 256.0;
+        bases.push_back(edge);
+        bases.push_back(std::nextafter(edge, 0.0));
+        bases.push_back(std::nextafter(edge, INFINITY));
+    }
+    for (double b : bases) {
+        if (b == 0.0) {
+            continue;  // below the smallest subnormal
+        }
+        for (double e : {1.0, 2.0, 3.0}) {
+            expectReference(b, e);
+        }
+    }
+}
+
+// Other exponents take the slow route for both steps.
+TEST(ExactPower, OtherExponentsAgainstMpfr) {
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> base(0.01, 100.0), exponent(-8.0, 8.0);
+    for (int i = 0; i < 1500; ++i) {
+        expectReference(base(rng), exponent(rng));
+    }
+    for (double e : {0.5, -1.0, -2.0, 4.0, 0.25, 1.0 / 3.0, 2.5, 1e-10, -0.5}) {
+        for (double b : {2.0, 0.5, 3.0, 1.0 + 0x1p-52, 1e-300, 1e300, 7.0}) {
+            expectReference(b, e);
+        }
+    }
+}
+
+// The slow route on its own agrees with the fast one wherever the fast one decides.
+TEST(ExactPower, SlowRouteAgreesWithTheFastRoute) {
+    std::mt19937_64 rng(18);
+    int compared = 0;
+    for (int i = 0; i < 3000; ++i) {
+        double x = std::bit_cast<double>(rng());
+        if (!std::isfinite(x) || x == 0.0) {
+            continue;
+        }
+        for (double e : {2.0, 3.0}) {
+            std::optional<Extended> fast = fastPowerMagnitude(x, e);
+            if (!fast) {
+                continue;
+            }
+            PowerMagnitude slow = slowPowerMagnitude(x, e);
+            ASSERT_EQ(slow.range, PowerRange::inRange) << describe(x, e);
+            ASSERT_EQ(slow.value, *fast) << describe(x, e);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 4000);
+}
+
+// The first step alone: z = round64(exponent * log2|base|).
+TEST(ExactPower, ExponentTimesLog2AgainstMpfr) {
+    std::mt19937_64 rng(19);
+    for (int i = 0; i < 3000; ++i) {
+        double x = std::bit_cast<double>(rng());
+        if (!std::isfinite(x) || x == 0.0) {
+            continue;
+        }
+        for (double e : {2.0, 3.0, -0.75}) {
+            ASSERT_EQ(roundedExponentTimesLog2(x, e), test::referenceExponentLog2(x, e))
+                << describe(x, e);
+        }
+    }
+    EXPECT_EQ(roundedExponentTimesLog2(1.0, 3.0), Extended{});
+    EXPECT_EQ(roundedExponentTimesLog2(5.0, 0.0), Extended{});
+}
+
+// Inputs found on purpose whose exact z or 2^z lies extremely close to a 64-bit rounding
+// boundary (within 2^-k of a midpoint, k the bits given), and bases whose logarithm is too
+// small for the fast route's fixed point: each must still round correctly.
+struct HardCase {
+    double base;
+    double exponent;
+};
+const HardCase kHardCases[] = {
+    {1.0 + 0x1p-52, 2.0}, {1.0 - 0x1p-53, 2.0}, {1.0 + 0x1p-52, 3.0},
+    {1.0 - 0x1p-53, 3.0}, {1.0 + 0x1p-40, 2.0}, {1.0 + 0x3p-51, 3.0},
+#include "support/exact_power_hard_cases.inc"
+};
+
+TEST(ExactPower, HardCasesAgainstMpfr) {
+    for (const HardCase& c : kHardCases) {
+        expectReference(c.base, c.exponent);
+        PowerMagnitude slow = slowPowerMagnitude(c.base, c.exponent);
+        ASSERT_EQ(slow.value, test::referencePower(c.base, c.exponent))
+            << describe(c.base, c.exponent);
+    }
+}
+
+TEST(ExactPower, OutOfRangeExponents) {
+    EXPECT_EQ(powerMagnitude(10.0, 1e12).range, PowerRange::tooLarge);
+    EXPECT_EQ(powerMagnitude(10.0, -1e12).range, PowerRange::tooSmall);
+    EXPECT_EQ(powerMagnitude(0.1, 1e12).range, PowerRange::tooSmall);
+    // A power of two keeps its exact whole exponent.
+    EXPECT_EQ(powerMagnitude(0x1p-1074, 3.0).value, (Extended{false, 1ULL << 63, -3222 - 63}));
+}
+
+}  // namespace
+}  // namespace korv
