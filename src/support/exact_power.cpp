@@ -70,7 +70,7 @@ int128 withSign(uint128 magnitude, bool negative) {
 }
 
 // floor(a * b / 2^shift) for 128 <= shift < 256 or a result below 2^128.
-uint128 multiplyShift(uint128 a, uint128 b, int shift) {
+[[gnu::always_inline]] inline uint128 multiplyShift(uint128 a, uint128 b, int shift) {
     auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
     auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
     uint128 p00 = static_cast<uint128>(a0) * b0, p01 = static_cast<uint128>(a0) * b1;
@@ -105,7 +105,7 @@ int128 minusLog(const log2_tables::Step& s) {
 constexpr int kLog2FractionError = 11;
 
 // log2(a / 2^53) in units of 2^-125, for a in [0.75 * 2^53, 1.5 * 2^53).
-int128 log2Fraction(std::uint64_t a) {
+[[gnu::always_inline]] inline int128 log2Fraction(std::uint64_t a) {
     using namespace log2_tables;
     constexpr int128 one = 1;
     // Three exact multiplications by short reciprocals bring the value to 1 + t, |t| < 2^-23.99
@@ -121,13 +121,19 @@ int128 log2Fraction(std::uint64_t a) {
     uint128 p3 = p2 * s3.reciprocal;  // units of 2^-125
     int128 t = static_cast<int128>(p3) - (one << 125);
     // ln(1 + t) = t - t^2/2 + t^3/3 - t^4/4 + t^5/5 - ..., |t| < 2^101 units: t^2 < 2^77,
-    // t^3 < 2^54, t^4 < 2^30, t^5 < 2^6 units, and the rest below 2^-21.
-    int128 t2 = multiplyShiftSigned(t, t, 125);
-    int128 t3 = multiplyShiftSigned(t2, t, 125);
-    int128 t4 = multiplyShiftSigned(t3, t, 125);
-    int128 t5 = multiplyShiftSigned(t4, t, 125);
-    int128 series = t - (t2 >> 1) + static_cast<std::int64_t>(t3) / 3 - (t4 >> 2) +
-                    static_cast<std::int64_t>(t5) / 5;
+    // t^3 < 2^54, t^4 < 2^30, t^5 < 2^6 units, and the rest below 2^-21. t^2 takes the whole
+    // 256-bit product; the smaller powers need only 64 leading bits of t and of t^2 (their
+    // truncation moves t^3 by less than 2^-10 units), each within 1.001 units.
+    bool negative = t < 0;
+    uint128 at = magnitudeOf(t);
+    uint128 t2 = multiplyShift(at, at, 125);
+    auto tHigh = static_cast<std::uint64_t>(at >> 37);
+    auto t3 = static_cast<std::uint64_t>(
+        (static_cast<uint128>(static_cast<std::uint64_t>(t2 >> 13)) * tHigh) >> 75);
+    auto t4 = static_cast<std::uint64_t>((static_cast<uint128>(t3) * tHigh) >> 88);
+    auto t5 = static_cast<std::uint64_t>((static_cast<uint128>(t4) * tHigh) >> 88);
+    int128 odd = withSign(at + t3 / 3 + t5 / 5, negative);
+    int128 series = odd - static_cast<int128>((t2 >> 1) + t4 / 4);
     uint128 inverseLn2 = (static_cast<uint128>(kInverseLn2[0]) << 64) | kInverseLn2[1];
     int128 log2Series = multiplyShiftSigned(series, static_cast<int128>(inverseLn2), 126);
     return minusLog(s1) + minusLog(s2) + minusLog(s3) + log2Series;
@@ -137,7 +143,8 @@ int128 log2Fraction(std::uint64_t a) {
 // within the error rounds alike: sets significand and the bits dropped (at least minimumDrop,
 // which keeps the error below a quarter unit of the last place, so a value that lies across a
 // power of two from v still rounds to the same result).
-bool roundFixed(uint128 v, uint128 error, int minimumDrop, std::uint64_t& significand, int& drop) {
+[[gnu::always_inline]] inline bool roundFixed(uint128 v, uint128 error, int minimumDrop,
+                                              std::uint64_t& significand, int& drop) {
     drop = bitLength(v) - 64;
     if (drop < minimumDrop) {
         return false;
