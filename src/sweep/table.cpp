@@ -1,5 +1,6 @@
 #include "sweep/table.h"
 
+#include <bit>
 #include <charconv>
 
 #include "check/report_layout.h"
@@ -14,13 +15,6 @@ void appendShortest(std::string& out, float value) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;  // 32 characters hold every float
-    out.append(buffer, end);
-}
-
-void appendInteger(std::string& out, std::int32_t value) {
-    char buffer[16];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;
     out.append(buffer, end);
 }
 
@@ -91,21 +85,39 @@ float resultValue(const CavitationResults& r, ResultLine line) {
     return 0.0f;
 }
 
+void InputColumns::append(std::string& out, const DesignInputs& in) {
+    const float reals[13] = {in.Vs, in.Pe, in.w,  in.t,   0.0f, in.D, in.N,
+                             in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        Column& column = columns_[i];
+        bool integer = i == 4;  // Z
+        auto bits =
+            integer ? static_cast<std::uint32_t>(in.Z) : std::bit_cast<std::uint32_t>(reals[i]);
+        if (!filled_ || bits != column.bits) {
+            char* first = column.text.data();
+            char* last = first + column.text.size();
+            // 24 characters hold every float and every 32-bit integer.
+            char* end = integer ? std::to_chars(first, last, in.Z).ptr
+                                : std::to_chars(first, last, reals[i]).ptr;
+            column.bits = bits;
+            column.length = static_cast<std::uint8_t>(end - first);
+        }
+        out.append(column.text.data(), column.length);
+        out += ',';
+    }
+    filled_ = true;
+}
+
 void appendRow(std::string& out, std::string_view deckField, const DesignInputs& in,
                const Calculation& c, Fields fields) {
+    InputColumns columns;
+    appendRow(out, deckField, in, c, fields, columns);
+}
+
+void appendRow(std::string& out, std::string_view deckField, const DesignInputs& in,
+               const Calculation& c, Fields fields, InputColumns& columns) {
     out += deckField;
-    const float reals[] = {in.Vs, in.Pe, in.w, in.t};
-    for (float v : reals) {
-        appendShortest(out, v);
-        out += ',';
-    }
-    appendInteger(out, in.Z);
-    out += ',';
-    const float more[] = {in.D, in.N, in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
-    for (float v : more) {
-        appendShortest(out, v);
-        out += ',';
-    }
+    columns.append(out, in);
     std::size_t line = 0;
     for (ResultLine result : kResultLines) {
         if (line++ < c.linesDone) {
