@@ -1,5 +1,6 @@
 #include "sweep/table.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 
@@ -10,13 +11,6 @@
 namespace korv::sweep {
 
 namespace {
-
-void appendShortest(std::string& out, float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;  // 32 characters hold every float
-    out.append(buffer, end);
-}
 
 // The report's field text of a result, without its leading blanks.
 void appendReportField(std::string& out, ResultLine line, float value) {
@@ -85,7 +79,7 @@ float resultValue(const CavitationResults& r, ResultLine line) {
     return 0.0f;
 }
 
-void InputColumns::append(std::string& out, const DesignInputs& in) {
+char* InputColumns::write(char* out, const DesignInputs& in) {
     const float reals[13] = {in.Vs, in.Pe, in.w,  in.t,   0.0f, in.D, in.N,
                              in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -102,10 +96,11 @@ void InputColumns::append(std::string& out, const DesignInputs& in) {
             column.bits = bits;
             column.length = static_cast<std::uint8_t>(end - first);
         }
-        out.append(column.text.data(), column.length);
-        out += ',';
+        out = std::copy_n(column.text.data(), column.length, out);
+        *out++ = ',';
     }
     filled_ = true;
+    return out;
 }
 
 void appendRow(std::string& out, std::string_view deckField, const DesignInputs& in,
@@ -117,25 +112,35 @@ void appendRow(std::string& out, std::string_view deckField, const DesignInputs&
 void appendRow(std::string& out, std::string_view deckField, const DesignInputs& in,
                const Calculation& c, Fields fields, InputColumns& columns) {
     out += deckField;
-    columns.append(out, in);
+    // The rest of the row is assembled here and appended at once: at most 13 inputs of 24
+    // characters, 11 results of 16 (a shortest float) or 10 (a report field), the status and
+    // the line end, each with its separator, well under the 640 characters.
+    char row[640];
+    char* p = columns.write(row, in);
     std::size_t line = 0;
     for (ResultLine result : kResultLines) {
         if (line++ < c.linesDone) {
             float value = resultValue(c.results, result);
             if (fields == Fields::exact) {
-                appendShortest(out, value);
+                p = std::to_chars(p, p + 32, value).ptr;
             } else {
-                appendReportField(out, result, value);
+                std::string text;
+                appendReportField(text, result, value);
+                p = std::copy(text.begin(), text.end(), p);
             }
         }
-        out += ',';
+        *p++ = ',';
     }
+    std::string_view status = "ok";
+    std::string faultText;
     if (c.fault) {
-        out += statusText(c);
-    } else {
-        out += "ok";
+        faultText = statusText(c);
+        status = faultText;
     }
-    out += "\r\n";
+    p = std::copy(status.begin(), status.end(), p);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(row, static_cast<std::size_t>(p - row));
 }
 
 }  // namespace korv::sweep

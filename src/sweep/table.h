@@ -32,8 +32,9 @@ float resultValue(const CavitationResults& results, ResultLine line);
 // two inputs, so most columns read as in the row before and are not converted again.
 class InputColumns {
   public:
-    // Appends the input columns of a row, each followed by its comma.
-    void append(std::string& out, const DesignInputs& inputs);
+    // Writes the input columns of a row, each followed by its comma, at out (room for 13
+    // times 25 characters); returns the end.
+    char* write(char* out, const DesignInputs& inputs);
 
   private:
     struct Column {
