@@ -665,9 +665,15 @@ std::optional<Extended> fastPowerMagnitude(double base, double exponent) {
             shift = -drop;
         }
     }
-    // v = p (1 + c): misses by p errorC 2^-128 < errorC / 2, the product's truncation and the
-    // cube's (1 + c times one unit).
-    uint128 pc = multiplyShift(p, magnitudeOf(c), 128);
+    // v = p (1 + c), with c cut to units of 2^-116 (below 2^63, so the product takes two
+    // word multiplications; the cut adds 2^12 units of 2^-128 to c's error): misses by
+    // p errorC 2^-128 < errorC / 2, the product's truncation and the cube's (1 + c times one
+    // unit).
+    errorC += uint128{1} << 12;
+    auto c116 = static_cast<std::uint64_t>(magnitudeOf(c) >> 12);
+    uint128 low = static_cast<uint128>(static_cast<std::uint64_t>(p)) * c116;
+    uint128 high = static_cast<uint128>(static_cast<std::uint64_t>(p >> 64)) * c116 + (low >> 64);
+    uint128 pc = high >> 52;  // (p c116) >> 116
     uint128 v = c < 0 ? p - pc : p + pc;
     uint128 errorV = errorC / 2 + 4;
     Extended result;
