@@ -26,6 +26,7 @@ set(expected
   share/man/man1/korventapsilum-sweep.1
   ${doc}/README.md
   ${doc}/docs/method.md
+  ${doc}/docs/exact-power.md
   ${doc}/docs/sweep-worked-D-N.svg)
 foreach(example worked design)
   foreach(file KORVENTAPSILUM.TSK KORVENTAPSILUM.SON console.out)

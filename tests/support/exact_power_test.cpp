@@ -163,8 +163,8 @@ TEST(ExactPower, ExponentTimesLog2AgainstMpfr) {
 }
 
 // Inputs found on purpose whose exact z or 2^z lies extremely close to a 64-bit rounding
-// boundary (within 2^-k of a midpoint, k the bits given), and bases whose logarithm is too
-// small for the fast route's fixed point: each must still round correctly.
+// boundary (the comment of each says how close), and bases whose logarithm is too small for
+// the fast route's fixed point: each must still round correctly, by either route.
 struct HardCase {
     double base;
     double exponent;
@@ -175,12 +175,22 @@ const HardCase kHardCases[] = {
 #include "support/exact_power_hard_cases.inc"
 };
 
+// Doubles near 1 whose rounding the fast route's test cannot decide (its error interval holds
+// a midpoint), found by trying 1 + k 2^-52 and 1 - k 2^-53 for k < 2^22: the slow route
+// decides them.
+const HardCase kFastRouteUndecided[] = {
+    {0x1.fffffffffffbp-1, 3.0}, {0x1.fffffffffe6e2p-1, 2.0}, {0x1.fffffffe0a0aep-1, 2.0}};
+
 TEST(ExactPower, HardCasesAgainstMpfr) {
     for (const HardCase& c : kHardCases) {
         expectReference(c.base, c.exponent);
         PowerMagnitude slow = slowPowerMagnitude(c.base, c.exponent);
         ASSERT_EQ(slow.value, test::referencePower(c.base, c.exponent))
             << describe(c.base, c.exponent);
+    }
+    for (const HardCase& c : kFastRouteUndecided) {
+        EXPECT_FALSE(fastPowerMagnitude(c.base, c.exponent)) << describe(c.base, c.exponent);
+        expectReference(c.base, c.exponent);
     }
 }
 
