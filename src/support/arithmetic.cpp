@@ -152,9 +152,25 @@ double roundToDouble(bool negative, uint128 s, bool sticky, int scale) {
             ++q;  // at most 2^53, still exact in a double
         }
     }
-    // Exact scaling, or infinity past the largest double.
-    double r = std::ldexp(static_cast<double>(q), ulp);
-    return negative ? -r : r;
+    // q * 2^ulp as a double's fields: q below 2^53 (2^53 itself carries into the exponent),
+    // below 2^52 only for a subnormal; infinity past the largest double.
+    if (q == (std::uint64_t{1} << 53)) {
+        q >>= 1;
+        ++ulp;
+    }
+    std::uint64_t bits = 0;
+    if (q >= (std::uint64_t{1} << 52)) {
+        int biased = ulp + 52 + 1023;
+        bits = biased >= 2047 ? std::uint64_t{0x7ff} << 52
+                              : (static_cast<std::uint64_t>(biased) << 52) |
+                                    (q & ((std::uint64_t{1} << 52) - 1));
+    } else {
+        bits = q;  // subnormal or zero: ulp is -1074
+    }
+    if (negative) {
+        bits |= std::uint64_t{1} << 63;
+    }
+    return std::bit_cast<double>(bits);
 }
 
 }  // namespace
@@ -212,11 +228,17 @@ double roundedProduct(double a, Extended b) {
     if (a == 0.0 || b.isZero()) {
         return negative ? -0.0 : 0.0;
     }
-    int exponent = 0;
-    double fraction = std::frexp(std::fabs(a), &exponent);  // exact: [0.5, 1) * 2^exponent
-    auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    // a as significand * 2^exponent, exactly.
+    auto bits = std::bit_cast<std::uint64_t>(a);
+    auto field = static_cast<int>((bits >> 52) & 0x7ffu);
+    std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (field != 0) {
+        significand |= std::uint64_t{1} << 52;
+        exponent = field - 1075;
+    }
     uint128 product = static_cast<uint128>(significand) * b.significand;  // exact, 117 bits
-    return roundToDouble(negative, product, false, exponent - 53 + b.exponent);
+    return roundToDouble(negative, product, false, exponent + b.exponent);
 }
 
 }  // namespace korv
