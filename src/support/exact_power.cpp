@@ -552,8 +552,6 @@ Extended exp2Fraction(std::uint64_t fraction, int shift, bool negative) {
     }
 }
 
-constexpr long kRangeLimit = long{1} << 30;
-
 // round64(2^z) from z: 2^n times 2^(z - n) rounded, n the whole number nearest to z.
 PowerMagnitude powerOf2(const Rounded& z) {
     PowerMagnitude result;
@@ -561,7 +559,8 @@ PowerMagnitude powerOf2(const Rounded& z) {
         result.value = {false, kTop, -63};
         return result;
     }
-    // |z| = significand * 2^exponent >= 2^(63 + exponent)
+    // |z| = significand * 2^exponent >= 2^(63 + exponent): from 2^30 on, 2^z has no exponent
+    // in the Extended range.
     if (z.exponent >= -33) {
         result.range = z.negative ? PowerRange::tooSmall : PowerRange::tooLarge;
         return result;
@@ -589,7 +588,6 @@ PowerMagnitude powerOf2(const Rounded& z) {
     }
     result.value = exp2Fraction(fraction, shift, fractionNegative != z.negative);
     result.value.exponent += static_cast<int>(n);
-    (void)kRangeLimit;
     return result;
 }
 
