@@ -120,18 +120,19 @@ constexpr int kLog2FractionError = 11;
     const Step& s3 = kLog2Step3[static_cast<std::size_t>((u2 + (one << 78) + (one << 69)) >> 70)];
     uint128 p3 = p2 * s3.reciprocal;  // units of 2^-125
     int128 t = static_cast<int128>(p3) - (one << 125);
-    // ln(1 + t) = t - t^2/2 + t^3/3 - t^4/4 + t^5/5 - ..., |t| < 2^101 units: t^2 < 2^77,
-    // t^3 < 2^54, t^4 < 2^30, t^5 < 2^6 units, and the rest below 2^-21. t^2 takes the whole
-    // 256-bit product; the smaller powers need only 64 leading bits of t and of t^2 (their
-    // truncation moves t^3 by less than 2^-10 units), each within 1.001 units.
+    // ln(1 + t) = t - t^2/2 + t^3/3 - t^4/4 + t^5/5 - ..., |t| < 2^101.003 units: t^2 <
+    // 2^77.006, t^3 < 2^54, t^4 < 2^30, t^5 < 2^6 units, and the rest below 2^-21. t^2 takes
+    // the whole 256-bit product; the smaller powers need only the leading bits of t (in units
+    // of 2^-87, below 2^63.003) and of t^2 (in units of 2^-111, below 2^63.006), whose
+    // truncation moves t^3 by less than 2^-9 units: each within 1.002 units.
     bool negative = t < 0;
     uint128 at = magnitudeOf(t);
     uint128 t2 = multiplyShift(at, at, 125);
-    auto tHigh = static_cast<std::uint64_t>(at >> 37);
+    auto tHigh = static_cast<std::uint64_t>(at >> 38);
     auto t3 = static_cast<std::uint64_t>(
-        (static_cast<uint128>(static_cast<std::uint64_t>(t2 >> 13)) * tHigh) >> 75);
-    auto t4 = static_cast<std::uint64_t>((static_cast<uint128>(t3) * tHigh) >> 88);
-    auto t5 = static_cast<std::uint64_t>((static_cast<uint128>(t4) * tHigh) >> 88);
+        (static_cast<uint128>(static_cast<std::uint64_t>(t2 >> 14)) * tHigh) >> 73);
+    auto t4 = static_cast<std::uint64_t>((static_cast<uint128>(t3) * tHigh) >> 87);
+    auto t5 = static_cast<std::uint64_t>((static_cast<uint128>(t4) * tHigh) >> 87);
     int128 odd = withSign(at + t3 / 3 + t5 / 5, negative);
     int128 series = odd - static_cast<int128>((t2 >> 1) + t4 / 4);
     uint128 inverseLn2 = (static_cast<uint128>(kInverseLn2[0]) << 64) | kInverseLn2[1];

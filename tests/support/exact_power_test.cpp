@@ -181,6 +181,22 @@ const HardCase kHardCases[] = {
 const HardCase kFastRouteUndecided[] = {
     {0x1.fffffffffffbp-1, 3.0}, {0x1.fffffffffe6e2p-1, 2.0}, {0x1.fffffffe0a0aep-1, 2.0}};
 
+// Bases whose logarithm's reduction ends just past |t| = 2^-24 (at the edge of a third-step
+// cell with a reciprocal rounded up), where t^2 reaches 2^77 units: found as the results that
+// changed when the series stopped taking 64 leading bits of t^2 that did not fit in 64 bits.
+const HardCase kReductionEdges[] = {
+    {-0x1.78fcc81e29cb4p+980, 2.0}, {0x1.1e23577b7dbf8p+28, 2.0},  {-0x1.c4a242fb54953p-545, 3.0},
+    {-0x1.825496b53193dp+863, 3.0}, {0x1.ec398a47ae061p+84, 2.0},  {-0x1.d7c51e8b67c04p+948, 2.0},
+    {-0x1.f3f9617c0dff1p-96, 2.0},  {0x1.febd10dd54808p-348, 3.0}, {-0x1.2fabb6p-88, 3.0},
+    {-0x1.462552p+112, 3.0},        {0x1.07e72p+4, 2.0},           {-0x1.d1fd486d81195p-429, 2.0},
+};
+
+TEST(ExactPower, ReductionEdgesAgainstMpfr) {
+    for (const HardCase& c : kReductionEdges) {
+        expectReference(c.base, c.exponent);
+    }
+}
+
 TEST(ExactPower, HardCasesAgainstMpfr) {
     for (const HardCase& c : kHardCases) {
         expectReference(c.base, c.exponent);
