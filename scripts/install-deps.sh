@@ -16,6 +16,7 @@ everything=(
   clang libclang-rt-dev # clang and its sanitizer and libFuzzer runtimes: one LLVM version
   libgtest-dev          # GoogleTest
   libgmp-dev pkgconf    # exact arithmetic for the test oracles, found through pkg-config
+  libmpfr-dev           # correctly rounded logarithms and powers: the exact power's reference
   libbenchmark-dev      # Google Benchmark
   libxml2-utils         # xmllint: the chart tests check that the SVG is well-formed
   librsvg2-bin          # rsvg-convert: the chart tests draw the SVG to PNG

@@ -1,14 +1,15 @@
 // The arithmetic environment of the calculation and its checked operations.
 #pragma once
 
+#include "support/extended.h"
 #include "support/platform_contract.h"
 #include "support/run_time_error.h"
 
 namespace korv {
 
 // Establishes the environment: round to nearest even, no pending flags, no flushing of
-// subnormals, the x87 unit at its full 64-bit significand for realPower. The environment
-// belongs to a thread: every thread that calculates sets it up for itself.
+// subnormals. The environment belongs to a thread: every thread that calculates sets it up
+// for itself.
 void setUpArithmetic();
 
 // Whether the calling thread's environment is the one setUpArithmetic establishes.
@@ -45,15 +46,18 @@ double checkedDivide(double dividend, double divisor, FaultRecord& faults);
 // single precision is an overflow.
 float storeSingle(double value, FaultRecord& faults);
 
-// base raised to a real exponent by 2^(exponent * log2|base|) with a 64-bit significand.
-// The result keeps that significand; the operation that consumes it rounds it once.
-long double realPower(double base, double exponent, FaultRecord& faults);
+// base raised to a real exponent by 2^(exponent * log2|base|) with a 64-bit significand:
+// z = exponent * log2|base| rounded once to 64 bits, then 2^z rounded once to 64 bits (each
+// correctly, so the bits are the same on every machine). The result keeps that significand;
+// the operation that consumes it rounds it once. base and exponent are finite.
+Extended realPower(double base, double exponent, FaultRecord& faults);
 
 // Correctly rounded 53-bit square root.
 double realSquareRoot(double x, FaultRecord& faults);
 
-// One rounding to 53 bits of the exact sum a + b, and of the exact product a * b.
-double roundedSum(long double a, long double b);
-double roundedProduct(double a, long double b);
+// One rounding to 53 bits (nearest even, subnormals and overflow to infinity included) of
+// the exact sum a + b, and of the exact product a * b for a finite a.
+double roundedSum(Extended a, Extended b);
+double roundedProduct(double a, Extended b);
 
 }  // namespace korv

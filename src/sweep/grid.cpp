@@ -5,6 +5,7 @@
 
 #include "support/arithmetic.h"
 #include "support/run_time_error.h"
+#include "support/uint128.h"
 #include "support/value_conversion.h"
 #include "sweep/decimal_text.h"
 
@@ -17,6 +18,57 @@ constexpr std::size_t kShownCharacters = 60;
 
 [[noreturn]] void fail(std::string_view option, const std::string& what) {
     throw GridError{"--vary " + shownText(option) + ": " + what};
+}
+
+// plainText(m, e) written into out when it has at most capacity characters (its length),
+// else 0: a grid point's text without allocating, in 64-bit arithmetic where m fits.
+std::size_t plainTextInto(char* out, std::size_t capacity, int128 m, int e) {
+    bool negative = m < 0;
+    uint128 n = negative ? uint128{0} - static_cast<uint128>(m) : static_cast<uint128>(m);
+    if (n > UINT64_MAX) {
+        return 0;
+    }
+    auto v = static_cast<std::uint64_t>(n);
+    while (v != 0 && v % 10 == 0 && e < 0) {
+        v /= 10;
+        ++e;
+    }
+    if (v == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    char digits[24];
+    char* start = digits + sizeof digits;
+    while (v > 0) {
+        *--start = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    }
+    auto count = static_cast<std::size_t>(digits + sizeof digits - start);
+    std::size_t zeros = e >= 0 ? static_cast<std::size_t>(e) : 0;
+    std::size_t fraction = e < 0 ? static_cast<std::size_t>(-static_cast<long>(e)) : 0;
+    std::size_t length = (negative ? 1 : 0) + count + zeros +
+                         (fraction == 0 ? 0 : (count <= fraction ? fraction - count + 2 : 1));
+    if (length > capacity) {
+        return 0;
+    }
+    char* p = out;
+    if (negative) {
+        *p++ = '-';
+    }
+    if (fraction == 0) {
+        p = std::copy(start, start + count, p);
+        p = std::fill_n(p, zeros, '0');
+    } else if (count <= fraction) {
+        *p++ = '0';
+        *p++ = '.';
+        p = std::fill_n(p, fraction - count, '0');
+        p = std::copy(start, start + count, p);
+    } else {
+        p = std::copy(start, start + count - fraction, p);
+        *p++ = '.';
+        p = std::copy(start + count - fraction, start + count, p);
+    }
+    return static_cast<std::size_t>(p - out);
 }
 
 // Converts text by the deck's rules for the input; 0 or the error number.
@@ -164,7 +216,15 @@ InputValue Axis::value(std::uint64_t i) const {
         return listedValues_[i];
     }
     InputValue v;
-    (void)convert(input_, text(i), v);  // every point was found acceptable when parsed
+    char buffer[96];
+    std::size_t length =
+        plainTextInto(buffer, sizeof buffer, from_ + static_cast<int128>(i) * step_, scale_);
+    // Every point was found acceptable when parsed.
+    if (length != 0) {
+        (void)convert(input_, std::string_view(buffer, length), v);
+    } else {
+        (void)convert(input_, text(i), v);
+    }
     return v;
 }
 

@@ -116,9 +116,10 @@ void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, 
     for (std::size_t a = 0; a < axes.size(); ++a) {
         setInput(inputs, axes[a].input(), axes[a].value(index[a]));
     }
+    InputColumns columns;
     for (std::uint64_t p = 0; p < count; ++p) {
         Calculation c = calculate(inputs);
-        appendRow(text, job.deckField, inputs, c, job.fields);
+        appendRow(text, job.deckField, inputs, c, job.fields, columns);
         if (points != nullptr) {
             ChartPoint point{inputAsDouble(inputs, axes[0].input()), axes.size() > 1 ? index[1] : 0,
                              std::nullopt, std::nullopt, job.deck};

@@ -1,5 +1,7 @@
 #include "sweep/table.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,23 +14,22 @@ namespace korv::sweep {
 
 namespace {
 
-void appendShortest(std::string& out, float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;  // 32 characters hold every float
-    out.append(buffer, end);
+// Writes an input as the table writes it at first; returns the end. The shortest text of the
+// largest single-precision value, 3.4028235e+38, lies beyond the largest text the deck rules
+// accept; the text one digit lower still reads back to it. 24 characters hold every float.
+char* writeInput(char* first, char* last, float value) {
+    if (std::fabs(value) == std::numeric_limits<float>::max()) {
+        std::string_view text = value < 0 ? "-3.4028234e+38" : "3.4028234e+38";
+        return std::copy(text.begin(), text.end(), first);
+    }
+    return std::to_chars(first, last, value).ptr;
 }
 
 }  // namespace
 
-// The shortest text of the largest single-precision value, 3.4028235e+38, lies beyond the
-// largest text the deck rules accept; the text one digit lower still reads back to it.
 void appendInput(std::string& out, float value) {
-    if (std::fabs(value) == std::numeric_limits<float>::max()) {
-        out += value < 0 ? "-3.4028234e+38" : "3.4028234e+38";
-        return;
-    }
-    appendShortest(out, value);
+    char buffer[32];
+    out.append(buffer, writeInput(buffer, buffer + sizeof buffer, value));
 }
 
 void appendInput(std::string& out, std::int32_t value) {
@@ -117,39 +118,68 @@ float resultValue(const CavitationResults& r, ResultLine line) {
     return 0.0f;
 }
 
+char* InputColumns::write(char* out, const DesignInputs& in) {
+    const float reals[13] = {in.Vs, in.Pe, in.w,  in.t,   0.0f, in.D, in.N,
+                             in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        Column& column = columns_[i];
+        bool integer = i == 4;  // Z
+        auto bits =
+            integer ? static_cast<std::uint32_t>(in.Z) : std::bit_cast<std::uint32_t>(reals[i]);
+        if (!filled_ || bits != column.bits) {
+            char* first = column.text.data();
+            char* last = first + column.text.size();
+            // 24 characters hold every float and every 32-bit integer.
+            char* end =
+                integer ? std::to_chars(first, last, in.Z).ptr : writeInput(first, last, reals[i]);
+            column.bits = bits;
+            column.length = static_cast<std::uint8_t>(end - first);
+        }
+        out = std::copy_n(column.text.data(), column.length, out);
+        *out++ = ',';
+    }
+    filled_ = true;
+    return out;
+}
+
 void appendRow(std::string& out, std::string_view deckField, const DesignInputs& in,
                const Calculation& c, Fields fields) {
+    InputColumns columns;
+    appendRow(out, deckField, in, c, fields, columns);
+}
+
+void appendRow(std::string& out, std::string_view deckField, const DesignInputs& in,
+               const Calculation& c, Fields fields, InputColumns& columns) {
     out += deckField;
-    const float reals[] = {in.Vs, in.Pe, in.w, in.t};
-    for (float v : reals) {
-        appendInput(out, v);
-        out += ',';
-    }
-    appendInput(out, in.Z);
-    out += ',';
-    const float more[] = {in.D, in.N, in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
-    for (float v : more) {
-        appendInput(out, v);
-        out += ',';
-    }
+    // The rest of the row is assembled here and appended at once: at most 13 inputs of 24
+    // characters, 11 results of 16 (a shortest float) or 10 (a report field), the status and
+    // the line end, each with its separator, well under the 640 characters.
+    char row[640];
+    char* p = columns.write(row, in);
     std::size_t line = 0;
     for (ResultLine result : kResultLines) {
         if (line++ < c.linesDone) {
             float value = resultValue(c.results, result);
             if (fields == Fields::exact) {
-                appendShortest(out, value);
+                p = std::to_chars(p, p + 32, value).ptr;
             } else {
-                appendReportField(out, result, value);
+                std::string text;
+                appendReportField(text, result, value);
+                p = std::copy(text.begin(), text.end(), p);
             }
         }
-        out += ',';
+        *p++ = ',';
     }
+    std::string_view status = "ok";
+    std::string faultText;
     if (c.fault) {
-        out += statusText(c);
-    } else {
-        out += "ok";
+        faultText = statusText(c);
+        status = faultText;
     }
-    out += "\r\n";
+    p = std::copy(status.begin(), status.end(), p);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(row, static_cast<std::size_t>(p - row));
 }
 
 }  // namespace korv::sweep

@@ -1,6 +1,7 @@
 // The CSV table: one row per point, inputs and results in the order of the header.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,8 +33,29 @@ std::string statusText(const Calculation& calculation);
 // The value printed on a result line.
 float resultValue(const CavitationResults& results, ResultLine line);
 
+// The text of the thirteen input columns, kept from one row to the next: a sweep varies one or
+// two inputs, so most columns read as in the row before and are not converted again.
+class InputColumns {
+  public:
+    // Writes the input columns of a row, each followed by its comma, at out (room for 13
+    // times 25 characters); returns the end.
+    char* write(char* out, const DesignInputs& inputs);
+
+  private:
+    struct Column {
+        std::uint32_t bits = 0;
+        std::uint8_t length = 0;
+        std::array<char, 24> text{};
+    };
+    std::array<Column, 13> columns_{};
+    bool filled_ = false;
+};
+
 // Appends one row: the quoted deck field (already followed by its comma), the inputs, the
 // results up to a fault (the faulted one and the rest empty) and the status, ending in CR LF.
+// Rows written one after another may share the input columns' text.
+void appendRow(std::string& out, std::string_view deckField, const DesignInputs& inputs,
+               const Calculation& calculation, Fields fields, InputColumns& columns);
 void appendRow(std::string& out, std::string_view deckField, const DesignInputs& inputs,
                const Calculation& calculation, Fields fields);
 

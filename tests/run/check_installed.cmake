@@ -28,6 +28,7 @@ set(expected
   ${doc}/changelog.gz
   ${doc}/README.md
   ${doc}/docs/method.md
+  ${doc}/docs/exact-power.md
   ${doc}/docs/sweep-worked-D-N.svg)
 foreach(example worked design)
   foreach(file KORVENTAPSILUM.TSK KORVENTAPSILUM.SON console.out)

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <string>
 
 #include "common/exact_rounding.h"
 #include "common/test_support.h"
@@ -18,71 +20,139 @@ namespace {
 
 using test::nearestDouble;
 
-// A long double as an exact rational.
-mpq_class exact(long double x) {
-    int e;
-    long double m = std::frexp(std::fabs(x), &e);               // |x| = m * 2^e, m in [0.5, 1)
-    auto bits = static_cast<std::uint64_t>(std::ldexp(m, 64));  // exact: 64-bit significand
+// An Extended as an exact rational.
+mpq_class exact(const Extended& x) {
     mpz_class z;
-    mpz_import(z.get_mpz_t(), 1, -1, sizeof bits, 0, 0, &bits);
+    mpz_import(z.get_mpz_t(), 1, -1, sizeof x.significand, 0, 0, &x.significand);
     mpq_class q(z, 1);
-    e -= 64;
-    if (e >= 0) {
-        q *= mpq_class(mpz_class(1) << e, 1);
+    if (x.exponent >= 0) {
+        q *= mpq_class(mpz_class(1) << x.exponent, 1);
     } else {
-        q /= mpq_class(mpz_class(1) << -e, 1);
+        q /= mpq_class(mpz_class(1) << -x.exponent, 1);
     }
-    return x < 0 ? mpq_class(-q) : q;
+    return x.negative ? mpq_class(-q) : q;
 }
 
+// The nearest double to an exact rational, ties to even, infinity from (2^53 - 1/2) 2^971 on.
+double nearestOrInfinity(const mpq_class& v) {
+    mpq_class limit(mpz_class(1) << 1024, 1);
+    limit -= mpq_class(mpz_class(1) << 970, 1);
+    if (abs(v) >= limit) {
+        return v < 0 ? -INFINITY : INFINITY;
+    }
+    return nearestDouble(v);
+}
+
+// A random Extended: a 64-bit significand (top bit set) times 2^exponent.
+Extended randomExtended(std::mt19937_64& rng, int lowest, int highest) {
+    Extended x;
+    x.negative = (rng() & 1) != 0;
+    x.significand = rng() | (1ULL << 63);
+    if ((rng() & 3) == 0) {
+        x.significand &= ~((1ULL << (rng() % 40)) - 1);  // short significands: more ties
+    }
+    x.exponent =
+        lowest + static_cast<int>(rng() % static_cast<std::uint64_t>(highest - lowest + 1));
+    return x;
+}
+
+std::string describe(const Extended& x) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%016llx*2^%d", x.negative ? "-" : "",
+                  static_cast<unsigned long long>(x.significand), x.exponent);
+    return text;
+}
+
+// Sums and products at every scale the calculation meets and well beyond, against one rounding
+// of the exact value.
 TEST(RoundedOperations, SumAndProductRoundOnceAgainstExactArithmetic) {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int i = 0; i < 200000; ++i) {
-        long double a = std::ldexp(static_cast<long double>(unit(rng)) +
-                                       std::ldexp(static_cast<long double>(unit(rng)), -50),
-                                   static_cast<int>(rng() % 40) - 20);
-        long double b = std::ldexp(static_cast<long double>(unit(rng)) +
-                                       std::ldexp(static_cast<long double>(unit(rng)), -50),
-                                   static_cast<int>(rng() % 40) - 20);
-        double c = unit(rng) * 100.0;
-        char where[160];
-        std::snprintf(where, sizeof where, "a=%La b=%La c=%a", a, b, c);
+        Extended a = randomExtended(rng, -120, 40);
+        Extended b = randomExtended(rng, -120, 40);
+        if (i % 3 == 0) {
+            b.exponent = a.exponent + static_cast<int>(rng() % 140) - 70;  // close scales
+        }
+        double c = std::ldexp(unit(rng), static_cast<int>(rng() % 60) - 30);
+        std::string where = describe(a) + " " + describe(b);
         ASSERT_EQ(roundedSum(a, b), nearestDouble(exact(a) + exact(b))) << where;
         ASSERT_EQ(roundedProduct(c, b), nearestDouble(mpq_class(c) * exact(b))) << where;
     }
 }
 
-// The cases where rounding the 64-bit result again would go wrong: the 64-bit sum lands
-// exactly halfway between two doubles and the lost bits decide.
+// The ends of the double range: results that are subnormal, that round to the smallest
+// subnormal or to zero, and that round to the largest double or overflow to infinity.
+TEST(RoundedOperations, SubnormalAndOverflowEdges) {
+    std::mt19937_64 rng(6);
+    for (int i = 0; i < 100000; ++i) {
+        bool low = (i & 1) != 0;
+        Extended a = low ? randomExtended(rng, -1150, -1070) : randomExtended(rng, 955, 962);
+        Extended b = randomExtended(rng, a.exponent - 70, a.exponent + 2);
+        double c =
+            std::bit_cast<double>((rng() & 0x000fffffffffffffULL) |
+                                  (static_cast<std::uint64_t>(1023 - 20 + rng() % 40) << 52));
+        std::string where = describe(a) + " " + describe(b);
+        ASSERT_EQ(roundedSum(a, b), nearestOrInfinity(exact(a) + exact(b))) << where;
+        ASSERT_EQ(roundedProduct(c, a), nearestOrInfinity(mpq_class(c) * exact(a))) << where;
+        double tiny = std::ldexp(1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52),
+                                 -1074 + static_cast<int>(rng() % 60));
+        ASSERT_EQ(roundedProduct(tiny, b), nearestOrInfinity(mpq_class(tiny) * exact(b))) << where;
+    }
+    // Exactly half the smallest subnormal rounds to zero (even); a hair more to the subnormal.
+    Extended half{false, 1ULL << 63, -1075 - 63};
+    EXPECT_EQ(roundedSum(half, Extended{}), 0.0);
+    Extended more{false, (1ULL << 63) | 1, -1075 - 63};
+    EXPECT_EQ(roundedSum(more, Extended{}), std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(roundedSum(half, Extended{false, 1ULL << 63, -1200}),
+              std::numeric_limits<double>::denorm_min());
+    // (2^53 - 1/2) 2^971 overflows; one bit less rounds to the largest double.
+    Extended edge{false, ((1ULL << 53) - 1) << 11 | (1ULL << 10), 960};
+    EXPECT_EQ(roundedSum(edge, Extended{}), INFINITY);
+    Extended below{false, edge.significand - 1, 960};
+    EXPECT_EQ(roundedSum(below, Extended{}), std::numeric_limits<double>::max());
+    EXPECT_EQ(roundedSum(below, Extended{false, 1ULL << 63, 897}), INFINITY);  // to the tie
+    // Signed zeros as IEEE addition and multiplication give them.
+    Extended minusZero{true, 0, 0};
+    EXPECT_TRUE(std::signbit(roundedSum(minusZero, minusZero)));
+    EXPECT_FALSE(std::signbit(roundedSum(minusZero, Extended{})));
+    EXPECT_TRUE(std::signbit(roundedProduct(-2.0, Extended{})));
+    Extended one{false, 1ULL << 63, -63};
+    Extended minusOne{true, 1ULL << 63, -63};
+    EXPECT_FALSE(std::signbit(roundedSum(one, minusOne)));
+}
+
+// The cases where rounding the 64-bit value first would go wrong: it lands exactly halfway
+// between two doubles and the other operand's lost bits decide.
 TEST(RoundedOperations, HalfwayCasesFollowTheLostBits) {
     std::mt19937_64 rng(9);
     for (int i = 0; i < 10000; ++i) {
-        double d = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
-        long double mid = static_cast<long double>(d) + std::ldexp(1.0L, -53);  // halfway up
-        long double tiny = std::ldexp(1.0L, -70) * ((rng() & 1) ? 1 : -1);
+        std::uint64_t d = (1ULL << 52) | (rng() >> 12);
+        Extended mid{false, (d << 11) | (1ULL << 10), -63};  // halfway above d * 2^-52
+        Extended tiny{(rng() & 1) != 0, 1ULL << 63, -70 - 63 - static_cast<int>(rng() % 100)};
         ASSERT_EQ(roundedSum(mid, tiny), nearestDouble(exact(mid) + exact(tiny)));
-        ASSERT_EQ(roundedSum(mid, 0.0L), nearestDouble(exact(mid)));
+        ASSERT_EQ(roundedSum(mid, Extended{}), nearestDouble(exact(mid)));
     }
 }
 
-// Products whose 64-bit result lands exactly halfway between two doubles: only the exact
-// error of the product decides the direction.
-TEST(RoundedOperations, HalfwayProductsFollowTheExactError) {
+// Products whose exact value lies a hair from halfway between two doubles.
+TEST(RoundedOperations, HalfwayProductsFollowTheExactValue) {
     std::mt19937_64 rng(11);
-    int halfway = 0;
     for (int i = 0; i < 20000; ++i) {
         double a = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
-        double d = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
-        long double mid = static_cast<long double>(d) + std::ldexp(1.0L, -53);
-        long double b = mid / static_cast<long double>(a);  // a * b is within a hair of mid
-        mpq_class product = mpq_class(a) * exact(b);
-        if (static_cast<long double>(a) * b == mid && product != exact(mid)) {
-            ++halfway;
+        std::uint64_t d = (1ULL << 52) | (rng() >> 12);
+        mpq_class mid = mpq_class(mpz_class(2 * d + 1), 1) / mpq_class(mpz_class(1) << 53, 1);
+        // b = mid / a rounded to 64 bits, so a * b is within a hair of mid.
+        mpq_class q = mid / mpq_class(a);
+        mpz_class scaled = q.get_num() * (mpz_class(1) << 63) / q.get_den();
+        Extended b{false, static_cast<std::uint64_t>(mpz_get_ui(scaled.get_mpz_t())), -63};
+        if (b.significand < (1ULL << 63)) {
+            b.significand = static_cast<std::uint64_t>(mpz_get_ui(
+                mpz_class(q.get_num() * (mpz_class(1) << 64) / q.get_den()).get_mpz_t()));
+            b.exponent = -64;
         }
-        ASSERT_EQ(roundedProduct(a, b), nearestDouble(product)) << a << " " << b;
+        ASSERT_EQ(roundedProduct(a, b), nearestDouble(mpq_class(a) * exact(b))) << a;
     }
-    EXPECT_GT(halfway, 1000);  // the cases this test is about did occur
 }
 
 // The power keeps far more than 53 good bits for the squares and cubes of the calculation.
@@ -96,15 +166,18 @@ TEST(RealPower, SquaresAndCubesAgainstExactPowers) {
         for (int n : {2, 3}) {
             mpq_class want = 1;
             for (int k = 0; k < n; ++k) want *= mpq_class(static_cast<double>(x));
-            mpq_class got = exact(realPower(static_cast<double>(x), n, f));
+            Extended power = realPower(static_cast<double>(x), n, f);
+            mpq_class got = exact(power);
             mpq_class relative = abs((got - want) / want);
             ASSERT_LT(relative, mpq_class(1, 1) / mpq_class(mpz_class(1) << 54, 1))
                 << x << "^" << n;
-            ASSERT_EQ(got < 0, x < 0 && n == 3) << x << "^" << n;
+            ASSERT_EQ(power.negative, x < 0 && n == 3) << x << "^" << n;
         }
     }
-    EXPECT_EQ(realPower(0.0, 2.0, f), 0.0L);
-    EXPECT_EQ(realPower(-0.0, 3.0, f), 0.0L);
+    EXPECT_EQ(realPower(0.0, 2.0, f), Extended{});
+    EXPECT_EQ(realPower(-0.0, 3.0, f), Extended{});
+    EXPECT_EQ(realPower(-2.0, 2.0, f), (Extended{false, 1ULL << 63, 2 - 63}));
+    EXPECT_EQ(realPower(-2.0, 3.0, f), (Extended{true, 1ULL << 63, 3 - 63}));
     EXPECT_FALSE(f.faulted());
 }
 
@@ -131,8 +204,10 @@ TEST(ArithmeticFaults, DivisionStoreAndRootRecordTheirFault) {
          },
          MathFault::overflow},
         {"sqrt -1", [](FaultRecord& f) { return realSquareRoot(-1.0, f); }, MathFault::invalid},
-        {"(-2)^0.5", [](FaultRecord& f) { return static_cast<double>(realPower(-2.0, 0.5, f)); },
+        {"(-2)^0.5", [](FaultRecord& f) { return roundedSum(realPower(-2.0, 0.5, f), {}); },
          MathFault::invalid},
+        {"10^1e12", [](FaultRecord& f) { return roundedSum(realPower(10.0, 1e12, f), {}); },
+         MathFault::overflow},
     };
     for (const auto& c : cases) {
         FaultRecord faults;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "support/value_conversion.h"
 #include "sweep/grid.h"
 #include "sweep/progress.h"
+#include "sweep/table.h"
 
 namespace korv::sweep {
 namespace {
@@ -227,6 +229,32 @@ std::string chunkBytes(const Grid& grid) {
 
 // A worker sets up its own arithmetic: started from a thread left rounding upward with
 // subnormals flushed, it writes the same bytes.
+// Rows that share their input columns' text read exactly as rows written afresh, whichever
+// inputs change from one row to the next (a zero's sign and Z included).
+TEST(Table, SharedInputColumnsMatchFreshRows) {
+    std::mt19937 rng(3);
+    DesignInputs in{15, 5000, 0.25f, 0.18f, 4, 3, 120, 4, 101325, 1700, 1025, 9.81f, 0.2f};
+    Calculation c = calculate(in);
+    InputColumns columns;
+    const float values[] = {0.0f, -0.0f, 1.5f, 1e-45f, -3.4028235e38f, 0.1f};
+    for (int row = 0; row < 3000; ++row) {
+        float* reals[] = {&in.Vs, &in.Pe, &in.w,  &in.t,   &in.D, &in.N,
+                          &in.Ds, &in.Pa, &in.Pv, &in.RHO, &in.G, &in.k};
+        for (int change = static_cast<int>(rng() % 3); change > 0; --change) {
+            std::uint32_t which = rng() % 13;
+            if (which == 12) {
+                in.Z = static_cast<std::int32_t>(rng() % 7) - 3;
+            } else {
+                *reals[which] = values[rng() % 6];
+            }
+        }
+        std::string shared, fresh;
+        appendRow(shared, "d,", in, c, Fields::exact, columns);
+        appendRow(fresh, "d,", in, c, Fields::exact);
+        ASSERT_EQ(shared, fresh) << "row " << row;
+    }
+}
+
 TEST(Workers, SameBytesFromAThreadInAnotherRoundingMode) {
     Grid grid = testGrid();
     std::string plain;
