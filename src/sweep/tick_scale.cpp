@@ -1,12 +1,12 @@
 #include "sweep/tick_scale.h"
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
-
-#include <fast_float/fast_float.h>
 
 namespace korv::sweep {
 
