@@ -34,6 +34,7 @@ everything=(
   libclang-rt-19-dev-wasm32 # the core as WebAssembly (it runs under the machine's Node 20)
   googletest                # GoogleTest's sources, built for WebAssembly by its preset
   chromium                  # the web page's browser test drives Debian's Chromium
+  g++-mingw-w64-x86-64-posix wine # the core for Windows, run under Wine
 )
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
