@@ -632,6 +632,11 @@ TEST(Robustness, ClosedAndFullStandardStreams) {
          toPrompt},
     };
     for (const auto& c : cases) {
+        if (test::kEmulated && c.options.stdinClosed) {
+            // The emulator is handed the program as an open file, which then takes the closed
+            // descriptor 0 before the program starts: the program would read itself.
+            continue;
+        }
         test::TempDir dir;
         test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deck);
         test::ProgramResult r = test::runProgram(dir.path(), c.options);

@@ -602,6 +602,9 @@ TEST(SweepRun, PeakMemoryStaysSmallForTheMostWorkers) {
     if (test::kAddressSanitizer || test::kThreadSanitizer) {
         GTEST_SKIP() << "a sanitizer keeps memory of its own for every thread";
     }
+    if (test::kEmulated) {
+        GTEST_SKIP() << "the emulator's own memory is counted with the sweep's";
+    }
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
     pid_t pid = startSweep(dir.path(), {"--vary", "N=0:299999:1", "--jobs", "1024"});
@@ -769,6 +772,9 @@ TEST(SweepRun, ClosedOutputUnwritableFilesAndADirectoryDeck) {
 TEST(SweepRun, RefusedWorkerThreadsEndWithAMessage) {
     if (test::kAddressSanitizer || test::kThreadSanitizer) {
         GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under the limit";
+    }
+    if (test::kEmulated) {
+        GTEST_SKIP() << "the emulator does not pass an address-space limit on to the program";
     }
     test::TempDir dir;
     test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
