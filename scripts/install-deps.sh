@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the fuzzers and the benchmarks need,
 # when any is missing. With --program, only what the main program needs: a C++20 compiler
-# with its library, CMake, Ninja and fast_float. The full set also builds and runs the AArch64
-# cross build: Debian's cross compiler, qemu-user registered with the kernel, and the arm64
-# builds of the test libraries installed beside the host's (multiarch); and the WebAssembly
-# build of the core: clang 19 with the WASI C library and libc++ for wasm32.
+# with its library, CMake, Ninja and fast_float. With --all, also what CI builds for the other
+# machines: the AArch64 cross build (Debian's cross compiler, qemu-user registered with the
+# kernel, the arm64 builds of the test libraries beside the host's: multiarch), the core as
+# WebAssembly (clang 19 with the WASI C library and libc++ for wasm32, run under the machine's
+# Node 20) with the web page's browser test (Chromium and the Node packages of
+# web/package-lock.json), and the core for Windows (MinGW-w64, run under Wine).
 set -euo pipefail
 program=(
   cmake ninja-build g++
@@ -28,6 +30,9 @@ everything=(
   gcovr                 # the coverage summary
   git                   # CI runs the suite again from a clone of the checkout
   debootstrap           # tools/fresh-machine/check.sh builds a fresh Debian to try the README in
+)
+machines=(
+  "${everything[@]}"
   g++-aarch64-linux-gnu qemu-user                  # the AArch64 build and its emulator
   libgmp-dev:arm64 libgtest-dev:arm64 libstdc++6:arm64  # its tests' libraries
   clang-19 lld-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
@@ -39,7 +44,8 @@ everything=(
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;
   "") packages=("${everything[@]}") ;;
-  *) echo "usage: $0 [--program]" >&2; exit 2 ;;
+  --all) packages=("${machines[@]}") ;;
+  *) echo "usage: $0 [--program | --all]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
@@ -56,15 +62,15 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
-if [ "${1:-}" = "" ]; then
+if [ "${1:-}" = "--all" ]; then
   $sudo bash "$(dirname "$0")/enable-aarch64-emulation.sh"
 fi
-if [ "${1:-}" = "" ] && ! node --version 2>/dev/null | grep -qE '^v(2[0-9]|[3-9][0-9])\.'; then
+if [ "${1:-}" = "--all" ] && ! node --version 2>/dev/null | grep -qE '^v(2[0-9]|[3-9][0-9])\.'; then
   echo "the WebAssembly checks need Node.js 20 or later as 'node' (the machine's own)" >&2
   exit 1
 fi
 # The browser test's Node packages, exactly as web/package-lock.json records them.
-if [ "${1:-}" = "" ]; then
+if [ "${1:-}" = "--all" ]; then
   here="$(cd "$(dirname "$0")/.." && pwd)"
   # node_modules/.installed-lock is the lock file they were last installed from.
   if ! cmp -s "$here/web/package-lock.json" "$here/web/node_modules/.installed-lock" 2>/dev/null; then

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port="${1:-8000}"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --all
 cmake --preset web >/dev/null
 cmake --build --preset web
 echo "the page: http://127.0.0.1:$port/ (Ctrl+C ends the server)"
