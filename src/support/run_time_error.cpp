@@ -65,24 +65,36 @@ std::string_view ioMessage(int number) {
     }
 }
 
+int mathFaultNumber(MathFault fault) {
+    switch (fault) {
+        case MathFault::invalid:
+            return errnum::kMathInvalid;
+        case MathFault::divideByZero:
+            return errnum::kMathDivideByZero;
+        case MathFault::overflow:
+            return errnum::kMathOverflow;
+    }
+    return errnum::kMathInvalid;
+}
+
+std::string_view mathFaultName(MathFault fault) {
+    switch (fault) {
+        case MathFault::invalid:
+            return "invalid";
+        case MathFault::divideByZero:
+            return "divide by zero";
+        case MathFault::overflow:
+            return "overflow";
+    }
+    return "invalid";
+}
+
 RunTimeError mathError(MathFault fault) {
     RunTimeError error;
     error.letter = 'M';
     error.label = kLabelMath;
-    switch (fault) {
-        case MathFault::invalid:
-            error.number = errnum::kMathInvalid;
-            error.message = std::string(kMathMessagePrefix) + "invalid";
-            break;
-        case MathFault::divideByZero:
-            error.number = errnum::kMathDivideByZero;
-            error.message = std::string(kMathMessagePrefix) + "divide by zero";
-            break;
-        case MathFault::overflow:
-            error.number = errnum::kMathOverflow;
-            error.message = std::string(kMathMessagePrefix) + "overflow";
-            break;
-    }
+    error.number = mathFaultNumber(fault);
+    error.message = std::string(kMathMessagePrefix) + std::string(mathFaultName(fault));
     return error;
 }
 

@@ -70,4 +70,8 @@ RunTimeError ioError(int number, std::string_view label, std::string_view unitNa
 inline constexpr std::string_view kMathMessagePrefix = "floating-point error: ";
 RunTimeError mathError(MathFault fault);
 
+// An arithmetic fault's error number (6101, 6103, 6104) and name ("divide by zero").
+int mathFaultNumber(MathFault fault);
+std::string_view mathFaultName(MathFault fault);
+
 }  // namespace korv

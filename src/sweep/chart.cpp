@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "check/quantities.h"
 #include "sweep/tick_scale.h"
 #include "sweep/xml_text.h"
 
@@ -98,29 +99,25 @@ Axis roundAxis(double lo, double hi, int maxTicks, double minStep) {
 
 // ---- What each input means, for axis titles and the legend.
 
-struct InputName {
-    std::string_view name, title;
-};
-constexpr InputName kInputTitles[] = {
-    {"Vs", "Ship speed Vs (knot)"},
-    {"Pe", "Effective power Pe (kW)"},
-    {"w", "Wake fraction w"},
-    {"t", "Thrust-deduction fraction t"},
-    {"Z", "Number of blades Z"},
-    {"D", "Propeller diameter D (m)"},
-    {"N", "Revolutions N (RPM)"},
-    {"Ds", "Shaft immersion Ds (m)"},
-    {"Pa", "Atmospheric pressure Pa (Pa)"},
-    {"Pv", "Vapour pressure Pv (Pa)"},
-    {"RHO", "Water density RHO (kg/m\xC2\xB3)"},
-    {"G", "Gravity G (m/s\xC2\xB2)"},
-    {"k", "Keller constant k"},
-};
-
+// "Water density RHO (kg/m³)": the input's title, symbol and unit, the unit's powers raised.
 std::string inputTitle(std::string_view name) {
-    for (const InputName& input : kInputTitles)
-        if (input.name == name)
-            return std::string(input.title);
+    for (const InputQuantity& q : kInputQuantities) {
+        if (q.name != name) {
+            continue;
+        }
+        std::string title = std::string(q.title) + " " + std::string(q.name);
+        if (!q.unit.empty()) {
+            std::string unit(q.unit);
+            for (auto [plain, raised] :
+                 {std::pair{"m3", "m\xC2\xB3"}, std::pair{"s2", "s\xC2\xB2"}}) {
+                if (std::size_t at = unit.find(plain); at != std::string::npos) {
+                    unit.replace(at, 2, raised);
+                }
+            }
+            title += " (" + unit + ")";
+        }
+        return title;
+    }
     return std::string(name);
 }
 

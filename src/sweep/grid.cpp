@@ -116,92 +116,30 @@ ArithmeticScope::~ArithmeticScope() {
 }
 
 std::optional<Input> inputByName(std::string_view name) {
-    for (std::size_t i = 0; i < kInputNames.size(); ++i) {
-        if (kInputNames[i] == name) {
-            return kInputs[i];
+    for (const InputQuantity& q : kInputQuantities) {
+        if (q.name == name) {
+            return q.input;
         }
     }
     return std::nullopt;
 }
 
 std::string_view inputName(Input input) {
-    return kInputNames[static_cast<std::size_t>(input)];
+    return quantityOf(input).name;
 }
 
 void setInput(DesignInputs& in, Input input, InputValue v) {
-    switch (input) {
-        case Input::Vs:
-            in.Vs = v.real;
-            break;
-        case Input::Pe:
-            in.Pe = v.real;
-            break;
-        case Input::w:
-            in.w = v.real;
-            break;
-        case Input::t:
-            in.t = v.real;
-            break;
-        case Input::Z:
-            in.Z = v.integer;
-            break;
-        case Input::D:
-            in.D = v.real;
-            break;
-        case Input::N:
-            in.N = v.real;
-            break;
-        case Input::Ds:
-            in.Ds = v.real;
-            break;
-        case Input::Pa:
-            in.Pa = v.real;
-            break;
-        case Input::Pv:
-            in.Pv = v.real;
-            break;
-        case Input::RHO:
-            in.RHO = v.real;
-            break;
-        case Input::G:
-            in.G = v.real;
-            break;
-        case Input::k:
-            in.k = v.real;
-            break;
+    const InputQuantity& q = quantityOf(input);
+    if (q.real != nullptr) {
+        in.*q.real = v.real;
+    } else {
+        in.*q.integer = v.integer;
     }
 }
 
 double inputAsDouble(const DesignInputs& in, Input input) {
-    switch (input) {
-        case Input::Vs:
-            return in.Vs;
-        case Input::Pe:
-            return in.Pe;
-        case Input::w:
-            return in.w;
-        case Input::t:
-            return in.t;
-        case Input::Z:
-            return in.Z;
-        case Input::D:
-            return in.D;
-        case Input::N:
-            return in.N;
-        case Input::Ds:
-            return in.Ds;
-        case Input::Pa:
-            return in.Pa;
-        case Input::Pv:
-            return in.Pv;
-        case Input::RHO:
-            return in.RHO;
-        case Input::G:
-            return in.G;
-        case Input::k:
-            return in.k;
-    }
-    return 0.0;
+    const InputQuantity& q = quantityOf(input);
+    return q.real != nullptr ? static_cast<double>(in.*q.real) : static_cast<double>(in.*q.integer);
 }
 
 std::string Axis::text(std::uint64_t i) const {

@@ -10,17 +10,13 @@
 #include <vector>
 
 #include "check/design.h"
+#include "check/quantities.h"
 #include "sweep/decimal_text.h"
 
 namespace korv::sweep {
 
-// The thirteen inputs in deck order.
-enum class Input { Vs, Pe, w, t, Z, D, N, Ds, Pa, Pv, RHO, G, k };
-inline constexpr std::array<std::string_view, 13> kInputNames = {
-    "Vs", "Pe", "w", "t", "Z", "D", "N", "Ds", "Pa", "Pv", "RHO", "G", "k"};
-inline constexpr std::array<Input, 13> kInputs = {
-    Input::Vs, Input::Pe, Input::w,  Input::t,   Input::Z, Input::D, Input::N,
-    Input::Ds, Input::Pa, Input::Pv, Input::RHO, Input::G, Input::k};
+// The thirteen inputs, named and described once in the calculation's table.
+using korv::Input;
 
 std::optional<Input> inputByName(std::string_view name);
 std::string_view inputName(Input input);

@@ -22,10 +22,10 @@ namespace {
 
 // The rows computed but not yet written are bounded in all, whatever the number of workers:
 // each worker may be a chunk or two ahead of the writer, so the chunks get smaller as the
-// workers get more. About 260 bytes a row, 8.5 MB of rows in flight at most.
-constexpr std::uint64_t kMostPointsInFlight = 32768;
+// workers get more. About 260 bytes a row, 4.3 MB of rows in flight at most.
+constexpr std::uint64_t kMostPointsInFlight = 16384;
 constexpr std::uint64_t kLargestChunk = 2048;
-constexpr std::uint64_t kSmallestChunk = 16;
+constexpr std::uint64_t kSmallestChunk = 8;
 
 // One deck's rows in the part being written: points first .. first+count-1 of its grid, as
 // the chunks firstChunk .. firstChunk+chunks-1 of the pipeline.

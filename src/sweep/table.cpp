@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "check/quantities.h"
 #include "check/report_layout.h"
 #include "support/field_editing.h"
 #include "support/run_time_error.h"
@@ -82,56 +83,27 @@ std::string statusText(const Calculation& calculation) {
     if (!calculation.fault) {
         return "ok";
     }
-    RunTimeError error = mathError(*calculation.fault);
-    std::string out(1, error.letter);
-    out += std::to_string(error.number);
-    out += ' ';
-    out += std::string_view(error.message).substr(kMathMessagePrefix.size());
-    return out;
+    return "M" + std::to_string(mathFaultNumber(*calculation.fault)) + " " +
+           std::string(mathFaultName(*calculation.fault));
 }
 
 float resultValue(const CavitationResults& r, ResultLine line) {
-    switch (line) {
-        case ResultLine::Rt:
-            return r.Rt;
-        case ResultLine::T:
-            return r.T;
-        case ResultLine::AeAoKeller:
-            return r.AeAoKeller;
-        case ResultLine::Va:
-            return r.Va;
-        case ResultLine::Vr:
-            return r.Vr;
-        case ResultLine::Sigma:
-            return r.Sigma;
-        case ResultLine::TauC:
-            return r.TauC;
-        case ResultLine::Ap:
-            return r.Ap;
-        case ResultLine::Ao:
-            return r.Ao;
-        case ResultLine::Ae:
-            return r.Ae;
-        case ResultLine::PD:
-            return r.PD;
-    }
-    return 0.0f;
+    return r.*quantityOf(line).member;
 }
 
 char* InputColumns::write(char* out, const DesignInputs& in) {
-    const float reals[13] = {in.Vs, in.Pe, in.w,  in.t,   0.0f, in.D, in.N,
-                             in.Ds, in.Pa, in.Pv, in.RHO, in.G, in.k};
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         Column& column = columns_[i];
-        bool integer = i == 4;  // Z
-        auto bits =
-            integer ? static_cast<std::uint32_t>(in.Z) : std::bit_cast<std::uint32_t>(reals[i]);
+        const InputQuantity& q = kInputQuantities[i];
+        const bool integer = q.real == nullptr;  // the blade number
+        auto bits = integer ? static_cast<std::uint32_t>(in.*q.integer)
+                            : std::bit_cast<std::uint32_t>(in.*q.real);
         if (!filled_ || bits != column.bits) {
             char* first = column.text.data();
             char* last = first + column.text.size();
             // 24 characters hold every float and every 32-bit integer.
-            char* end =
-                integer ? std::to_chars(first, last, in.Z).ptr : writeInput(first, last, reals[i]);
+            char* end = integer ? std::to_chars(first, last, in.*q.integer).ptr
+                                : writeInput(first, last, in.*q.real);
             column.bits = bits;
             column.length = static_cast<std::uint8_t>(end - first);
         }
