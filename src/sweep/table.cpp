@@ -13,6 +13,33 @@
 
 namespace korv::sweep {
 
+// The header names the columns as the table of inputs and results does, in its order.
+static_assert([] {
+    std::string_view rest = kHeader;
+    auto take = [&](std::string_view name) {
+        if (rest.substr(0, name.size()) != name || rest.size() <= name.size() ||
+            rest[name.size()] != ',') {
+            return false;
+        }
+        rest.remove_prefix(name.size() + 1);
+        return true;
+    };
+    if (!take("deck")) {
+        return false;
+    }
+    for (const InputQuantity& q : kInputQuantities) {
+        if (!take(q.name)) {
+            return false;
+        }
+    }
+    for (const ResultQuantity& q : kResultQuantities) {
+        if (!take(q.name)) {
+            return false;
+        }
+    }
+    return rest == "status\r\n";
+}());
+
 namespace {
 
 // Writes an input as the table writes it at first; returns the end. The shortest text of the
