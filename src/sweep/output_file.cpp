@@ -83,12 +83,17 @@ int OutputFile::open(const std::string& path) {
         if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
             return errno;
         }
-        // A link is followed: the file it leads to is the one replaced.
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) == nullptr) {
-            return errno;
+        // A link is followed: the file it leads to is the one replaced. Any other name is kept
+        // as given, so that a directory above the current one that may not be searched does
+        // not stand in the way.
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            char resolved[PATH_MAX];
+            if (::realpath(path.c_str(), resolved) == nullptr) {
+                return errno;
+            }
+            target_ = resolved;
         }
-        target_ = resolved;
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
