@@ -118,7 +118,9 @@ int OutputFile::open(const std::string& path) {
         return errno;
     }
     if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
-        (void)::fchown(fd_, st.st_uid, st.st_gid);  // kept where the system allows it
+        // Kept where the system allows it; elsewhere the new file is the writer's.
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
+        }
     }
     return 0;
 }
