@@ -12,15 +12,15 @@
 #include <variant>
 #include <vector>
 
-#include "check/input_deck.h"
-#include "check/memory_run.h"
-#include "check/quantities.h"
-#include "check/sizing.h"
-#include "support/arithmetic.h"
-#include "support/text_input_file.h"
-#include "sweep/grid.h"
-#include "sweep/notes.h"
-#include "sweep/sweep_plan.h"
+#include "core/arithmetic.h"
+#include "core/input_deck.h"
+#include "core/memory_run.h"
+#include "core/quantities.h"
+#include "core/sizing.h"
+#include "core/sweep/grid.h"
+#include "core/sweep/notes.h"
+#include "core/sweep/sweep_plan.h"
+#include "core/text_input_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "support/extended.h"
+#include "core/extended.h"
 
 namespace korv::test {
 

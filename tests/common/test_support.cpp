@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "check/report_layout.h"
+#include "core/report_layout.h"
 
 namespace korv::test {
 

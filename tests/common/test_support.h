@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_time_error.h"
+#include "core/run_time_error.h"
 
 namespace korv::test {
 

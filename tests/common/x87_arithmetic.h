@@ -3,7 +3,7 @@
 // to compare the exact arithmetic with (x86-64 only); nothing installed uses it.
 #pragma once
 
-#include "support/arithmetic.h"
+#include "core/arithmetic.h"
 
 namespace korv::x87 {
 

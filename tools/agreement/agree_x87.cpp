@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "check/report_layout.h"
-#include "check/sizing_steps.h"
 #include "common/x87_arithmetic.h"
-#include "support/arithmetic.h"
-#include "support/field_editing.h"
+#include "core/arithmetic.h"
+#include "core/field_editing.h"
+#include "core/report_layout.h"
+#include "core/sizing_steps.h"
 
 namespace {
 

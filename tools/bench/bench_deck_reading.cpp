@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "check/input_deck.h"
-#include "support/posix_io.h"
+#include "core/input_deck.h"
+#include "runtime/platform_io.h"
 
 namespace {
 

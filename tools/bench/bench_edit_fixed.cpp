@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "support/field_editing.h"
+#include "core/field_editing.h"
 
 namespace {
 

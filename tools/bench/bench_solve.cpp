@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench_sweep_support.h"
-#include "sweep/grid.h"
-#include "sweep/solve.h"
-#include "sweep/sweep.h"
+#include "core/sweep/grid.h"
+#include "programs/sweep/solve_run.h"
+#include "programs/sweep/sweep.h"
 
 namespace {
 

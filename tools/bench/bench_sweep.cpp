@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "bench_sweep_support.h"
-#include "sweep/grid.h"
-#include "sweep/sweep.h"
+#include "core/sweep/grid.h"
+#include "programs/sweep/sweep.h"
 
 extern char** environ;
 

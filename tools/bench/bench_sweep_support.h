@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "sweep/grid.h"
-#include "sweep/sweep.h"
+#include "core/sweep/grid.h"
+#include "programs/sweep/sweep.h"
 
 namespace korv::bench {
 

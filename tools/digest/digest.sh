@@ -22,7 +22,7 @@ cp "$source/examples/worked/KORVENTAPSILUM.TSK" worked.tsk
 cp "$source/examples/design/KORVENTAPSILUM.TSK" design.tsk
 sweep() {
   local name="$1"; shift
-  "${run[@]}" "$build/src/sweep/korventapsilum-sweep$exe" "$@" --csv "$name.csv" --svg "$name.svg" worked.tsk design.tsk \
+  "${run[@]}" "$build/korventapsilum-sweep$exe" "$@" --csv "$name.csv" --svg "$name.svg" worked.tsk design.tsk \
     2>"$name.err" || [ $? -eq 1 ]
   sha256sum "$name.csv" "$name.svg" "$name.err"
 }

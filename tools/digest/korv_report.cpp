@@ -12,7 +12,7 @@
 #include <io.h>
 #endif
 
-#include "check/memory_run.h"
+#include "core/memory_run.h"
 
 namespace {
 

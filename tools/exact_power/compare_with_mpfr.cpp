@@ -12,7 +12,7 @@
 #include <random>
 
 #include "common/mpfr_power.h"
-#include "support/exact_power.h"
+#include "core/exact_power.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Searches single-precision bases for the hardest cases of the exact power: those whose exact
 // exponent * log2|base| or exact 2^z (z the first step's 64-bit result) lies nearest a 64-bit
 // rounding midpoint. MPFR at 192 bits; prints the closest of each kind as table lines for the
-// tests (tests/support/exact_power_hard_cases.inc).
+// tests (tests/core/exact_power_hard_cases.inc).
 //
 //   korv_search_hard_powers FIRST_BITS COUNT [KEEP]
 //

@@ -28,7 +28,7 @@
 
 #include "common/fast_fixed_reference.h"
 #include "common/fixed_reference.h"
-#include "support/field_editing.h"
+#include "core/field_editing.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "check/input_deck.h"
-#include "check/report_layout.h"
-#include "check/sizing.h"
-#include "support/arithmetic.h"
-#include "support/record_destination.h"
-#include "support/text_input_file.h"
+#include "core/arithmetic.h"
+#include "core/input_deck.h"
+#include "core/record_destination.h"
+#include "core/report_layout.h"
+#include "core/sizing.h"
+#include "core/text_input_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/fixed_reference.h"
-#include "support/field_editing.h"
+#include "core/field_editing.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <variant>
 
-#include "support/value_conversion.h"
-#include "sweep/grid.h"
+#include "core/sweep/grid.h"
+#include "core/value_conversion.h"
 
 namespace {
 

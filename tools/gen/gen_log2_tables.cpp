@@ -1,4 +1,4 @@
-// Writes src/support/log2_tables.h: the reduction steps of the exact power's base-2 logarithm.
+// Writes src/core/log2_tables.h: the reduction steps of the exact power's base-2 logarithm.
 //
 // A significand m in [0.75, 1.5) is brought towards 1 by three multiplications with short
 // reciprocals r1, r2, r3 (exact in integers), so log2 m = log2(m r1 r2 r3) - log2 r1 - log2 r2
@@ -8,7 +8,7 @@
 //
 // The program checks, in exact rational arithmetic, the bound on t that each step leaves for
 // the next one (the next step's index range depends on it) and prints the bounds into the
-// header. Run: gen_log2_tables > src/support/log2_tables.h
+// header. Run: gen_log2_tables > src/core/log2_tables.h
 #include <gmpxx.h>
 #include <mpfr.h>
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source="$(cd "$here/../../.." && pwd)"
-sweep="$(cd "${1:-$source/build/default}" && pwd)/src/sweep/korventapsilum-sweep"
+sweep="$(cd "${1:-$source/build/default}" && pwd)/korventapsilum-sweep"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"

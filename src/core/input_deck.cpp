@@ -1,0 +1,71 @@
+#include "core/input_deck.h"
+
+#include <cstring>
+
+#include "core/free_form.h"
+#include "core/quantities.h"
+#include "core/run_time_error.h"
+
+namespace korv {
+
+std::size_t readTextLine(TextInputFile& file, char (&line)[80]) {
+    std::memset(line, ' ', sizeof line);
+    std::size_t used = 0;
+    for (;;) {
+        int c = file.takeByte();
+        if (c == '\n' || c == TextInputFile::kFailed) {
+            return used;
+        }
+        if (c == '\r') {
+            break;
+        }
+        line[used++] = static_cast<char>(c);
+        if (used == sizeof line) {
+            break;  // the rest of the line, whatever its length, is skipped
+        }
+    }
+    file.advanceRecord();
+    return used;
+}
+
+int readDeckContents(TextInputFile& file, DesignInputs& in, std::string* heading) {
+    char line[80];
+    for (int i = 0; i < 10; ++i) {
+        std::size_t used = readTextLine(file, line);  // the heading
+        if (file.failure() != 0) {
+            return file.failure();
+        }
+        if (i == 0 && heading != nullptr) {
+            heading->assign(line, used);
+        }
+    }
+    for (int valueLine = 0; valueLine < kDeckValueLines; ++valueLine) {
+        readTextLine(file, line);  // the label line
+        if (file.failure() != 0) {
+            return file.failure();
+        }
+        FreeFormItem items[kInputQuantities.size()];
+        std::size_t count = 0;
+        for (const InputQuantity& q : kInputQuantities) {
+            if (q.deckLine == valueLine) {
+                items[count++] =
+                    q.real != nullptr ? realItem(in.*q.real) : integerItem(in.*q.integer);
+            }
+        }
+        if (int error = readFreeFormValues(file, std::span(items, count)); error != 0) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+DeckReading readDeckFrom(ByteSource& source, const std::string& unitName) {
+    DeckReading reading;
+    TextInputFile file(source, unitName);
+    if (int error = readDeckContents(file, reading.inputs, &reading.heading); error != 0) {
+        reading.failure = ioError(error, kLabelRead, unitName);
+    }
+    return reading;
+}
+
+}  // namespace korv

@@ -1,0 +1,94 @@
+// The thirteen inputs and the eleven printed results, each named once: its symbol (the deck's
+// and the report's, and the sweep table's column), what it is, its unit as the report writes
+// it, where the calculation keeps it, and for an input the deck's value line that holds it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/design.h"
+
+namespace korv {
+
+// The thirteen inputs in deck order.
+enum class Input { Vs, Pe, w, t, Z, D, N, Ds, Pa, Pv, RHO, G, k };
+
+struct InputQuantity {
+    Input input;
+    std::string_view name;                // "Vs"
+    std::string_view title;               // "Ship speed"
+    std::string_view unit;                // "knot"; empty for a ratio or a count
+    float DesignInputs::*real;            // its member; null for the blade number
+    std::int32_t DesignInputs::*integer;  // the blade number's member; null for the others
+    int deckLine;                         // which of the deck's eight value lines holds it
+};
+
+// The deck's value lines, each after a label line.
+inline constexpr int kDeckValueLines = 8;
+
+inline constexpr std::array<InputQuantity, 13> kInputQuantities = {{
+    {Input::Vs, "Vs", "Ship speed", "knot", &DesignInputs::Vs, nullptr, 0},
+    {Input::Pe, "Pe", "Effective power", "kW", &DesignInputs::Pe, nullptr, 1},
+    {Input::w, "w", "Wake fraction", "", &DesignInputs::w, nullptr, 2},
+    {Input::t, "t", "Thrust-deduction fraction", "", &DesignInputs::t, nullptr, 2},
+    {Input::Z, "Z", "Number of blades", "", nullptr, &DesignInputs::Z, 3},
+    {Input::D, "D", "Propeller diameter", "m", &DesignInputs::D, nullptr, 3},
+    {Input::N, "N", "Revolutions", "RPM", &DesignInputs::N, nullptr, 3},
+    {Input::Ds, "Ds", "Shaft immersion", "m", &DesignInputs::Ds, nullptr, 4},
+    {Input::Pa, "Pa", "Atmospheric pressure", "Pa", &DesignInputs::Pa, nullptr, 5},
+    {Input::Pv, "Pv", "Vapour pressure", "Pa", &DesignInputs::Pv, nullptr, 5},
+    {Input::RHO, "RHO", "Water density", "kg/m3", &DesignInputs::RHO, nullptr, 6},
+    {Input::G, "G", "Gravity", "m/s2", &DesignInputs::G, nullptr, 6},
+    {Input::k, "k", "Keller constant", "", &DesignInputs::k, nullptr, 7},
+}};
+
+struct ResultQuantity {
+    ResultLine line;
+    std::string_view name;   // "AeAo": the sweep table's column
+    std::string_view title;  // "Keller's minimum expanded area ratio Ae/Ao"
+    std::string_view unit;   // "m2"; empty for a ratio
+    float CavitationResults::*member;
+};
+
+inline constexpr std::array<ResultQuantity, 11> kResultQuantities = {{
+    {ResultLine::Rt, "Rt", "Ship resistance", "kN", &CavitationResults::Rt},
+    {ResultLine::T, "T", "Propeller thrust", "kN", &CavitationResults::T},
+    {ResultLine::AeAoKeller, "AeAo", "Keller's minimum expanded area ratio Ae/Ao", "",
+     &CavitationResults::AeAoKeller},
+    {ResultLine::Va, "Va", "Advance speed", "m/s", &CavitationResults::Va},
+    {ResultLine::Vr, "Vr", "Resultant speed at 0.7R", "m/s", &CavitationResults::Vr},
+    {ResultLine::Sigma, "Sigma", "Cavitation number at 0.7R", "", &CavitationResults::Sigma},
+    {ResultLine::TauC, "TauC", "Thrust-loading coefficient on Burrill's upper limit", "",
+     &CavitationResults::TauC},
+    {ResultLine::Ap, "Ap", "Projected area Burrill's limit requires", "m2", &CavitationResults::Ap},
+    {ResultLine::Ao, "Ao", "Disc area", "m2", &CavitationResults::Ao},
+    {ResultLine::Ae, "Ae", "Expanded area from Keller's ratio", "m2", &CavitationResults::Ae},
+    {ResultLine::PD, "PD", "Largest admissible pitch ratio P/D", "", &CavitationResults::PD},
+}};
+
+constexpr const InputQuantity& quantityOf(Input input) {
+    return kInputQuantities[static_cast<std::size_t>(input)];
+}
+constexpr const ResultQuantity& quantityOf(ResultLine line) {
+    return kResultQuantities[static_cast<std::size_t>(line)];
+}
+
+// Each entry stands at the place of its enumerator, so quantityOf finds it by index.
+static_assert([] {
+    for (std::size_t i = 0; i < kInputQuantities.size(); ++i) {
+        if (static_cast<std::size_t>(kInputQuantities[i].input) != i) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < kResultQuantities.size(); ++i) {
+        if (static_cast<std::size_t>(kResultQuantities[i].line) != i ||
+            kResultQuantities[i].line != kResultLines[i]) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+}  // namespace korv

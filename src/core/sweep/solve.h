@@ -1,0 +1,106 @@
+// Design limits: for each point of the grid, every value of one input at which the design
+// passes from admissible to not admissible, found exactly between two adjacent
+// single-precision values of that input.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/design.h"
+#include "core/sizing.h"
+#include "core/sweep/grid.h"
+#include "core/sweep/region_chart.h"
+#include "core/sweep/sink.h"
+#include "core/sweep/sweep_plan.h"
+
+namespace korv::sweep {
+
+// The table of a solve: the sweep's columns and which side of its boundary a row bounds.
+inline constexpr std::string_view kSolveHeader =
+    "deck,Vs,Pe,w,t,Z,D,N,Ds,Pa,Pv,RHO,G,k,Rt,T,AeAo,Va,Vr,Sigma,TauC,Ap,Ao,Ae,PD,status,"
+    "limit\r\n";
+
+// A usage error of --solve, --for or --scan: the one-line message names what is wrong.
+struct SolveError {
+    std::string message;
+};
+
+// RESULT>=VALUE or RESULT<=VALUE.
+struct Condition {
+    ResultLine result = ResultLine::PD;
+    bool atLeast = true;
+    float value = 0.0f;
+    std::string text;  // as given, for the chart's legend
+};
+
+// NAME=FROM:TO.
+struct SolveRange {
+    Input input = Input::D;
+    Decimal from;
+    Decimal to;
+};
+
+std::variant<SolveRange, SolveError> parseSolveRange(std::string_view option);
+std::variant<Condition, SolveError> parseCondition(std::string_view option);
+// M of --scan: decimal digits only, 2 to 10^7.
+std::variant<std::uint64_t, SolveError> parseScan(std::string_view text);
+
+inline constexpr std::uint64_t kDefaultScan = 1000;
+inline constexpr std::uint64_t kMostScan = 10000000;
+
+// A whole solve, ready to run.
+struct Solve {
+    Input input = Input::D;
+    std::vector<Condition> conditions;
+    // The scan points' values, FROM first and TO last, in increasing order without repeats, as
+    // ordered keys (orderedKey).
+    std::vector<std::int32_t> scanKeys;
+};
+
+// What the command line gave; none when the option was not given.
+struct SolveOptions {
+    std::optional<std::string> solve;
+    std::vector<std::string> conditions;
+    std::optional<std::string> scan;
+};
+
+// The solve the options ask for over grid, none when they ask for none, or the usage error.
+// Converts FROM, TO and the scan points by the deck rules on the calling thread.
+std::variant<std::optional<Solve>, SolveError> makeSolve(const SolveOptions& options,
+                                                         const Grid& grid);
+
+// The single-precision values as whole numbers in the same order, adjacent values adjacent
+// numbers (both zeros the same number); and back (zero as +0).
+std::int64_t orderedKey(float value);
+float fromOrderedKey(std::int64_t key);
+
+// A point is admissible when its calculation ran without a fault and every condition holds
+// for its stored result.
+bool admissible(const Calculation& calculation, const std::vector<Condition>& conditions);
+
+enum class Limit { lower, upper, all, none };
+std::string_view limitName(Limit limit);
+
+struct Boundary {
+    float value = 0.0f;  // the admissible neighbour
+    Limit limit = Limit::lower;
+    Calculation calculation;  // the admissible neighbour's
+};
+
+// One grid point's boundaries, in increasing value of the solved input; inputs holds the
+// other inputs. When there is none, whether the point is admissible over the whole range.
+struct PointSolution {
+    std::vector<Boundary> boundaries;
+    bool admissibleAtFrom = false;
+};
+PointSolution solvePoint(const Solve& solve, DesignInputs inputs);
+
+// Appends the point's rows: one for each boundary, or one with `all` or `none`.
+void appendSolutionRows(std::string& out, std::string_view deckField, const Solve& solve,
+                        DesignInputs inputs, const PointSolution& solution, Fields fields);
+
+}  // namespace korv::sweep

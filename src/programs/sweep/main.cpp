@@ -1,0 +1,445 @@
+// korventapsilum-sweep: runs the cavitation check over a grid of input values and over many
+// decks, writes the CSV table and, on request, the design chart as SVG.
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "core/input_deck.h"
+#include "core/sweep/chart.h"
+#include "core/sweep/chart_inputs.h"
+#include "core/sweep/grid.h"
+#include "programs/sweep/output_file.h"
+#include "programs/sweep/platform.h"
+#include "programs/sweep/solve_run.h"
+#include "programs/sweep/sweep.h"
+#include "runtime/allocation_failure.h"
+#include "runtime/program_run.h"
+
+namespace {
+
+using namespace korv::sweep;
+
+constexpr const char* kProgram = "korventapsilum-sweep";
+constexpr const char* kVersion = "korventapsilum-sweep " KORV_VERSION;
+constexpr int kUsage = 2;
+constexpr int kMostJobs = 1024;
+// A message of the command-line reader quotes what it was given; beyond this it is cut.
+constexpr std::size_t kLongestParseMessage = 200;
+
+// Messages of the sweep itself, one line each; a failure to write them changes nothing.
+void say(const std::string& line) {
+    std::string bytes = std::string(kProgram) + ": " + line + "\n";
+    FileSink err(korv::kStandardError);
+    (void)err.write(bytes);
+}
+
+int usageError(const std::string& message) {
+    FileSink err(korv::kStandardError);
+    (void)err.write(usageLine(message));
+    return kUsage;
+}
+
+int writeFailure(const std::string& name, int error) {
+    say("cannot write " + name + ": " + systemMessage(error));
+    return 1;
+}
+
+// The temporary files being written, removed when the sweep is interrupted so that only whole
+// files remain. The handler may run on any thread: it reads a name only while its flag (a
+// lock-free atomic) says the name is complete.
+struct Interruptible {
+    char names[2][4096];
+    std::atomic<bool> named[2];
+    std::atomic<bool> clearLine;
+};
+Interruptible interruptible{};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may use only lock-free atomics");
+
+void onInterrupt(int signal) {
+    for (int slot = 0; slot < 2; ++slot) {
+        if (interruptible.named[slot].load()) {
+            removeFromHandler(interruptible.names[slot]);
+        }
+    }
+    if (interruptible.clearLine.load()) {
+        static const char blank[] =
+            "\r                                                          \r";
+        writeErrorFromHandler(blank, sizeof blank - 1);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Notes the temporary name of slot (none when empty) for the handler.
+void noteTemporary(int slot, const std::string& name) {
+    interruptible.named[slot].store(false);
+    if (name.empty()) {
+        return;
+    }
+    std::size_t n = std::min(name.size(), sizeof interruptible.names[slot] - 1);
+    std::memcpy(interruptible.names[slot], name.data(), n);
+    interruptible.names[slot][n] = '\0';
+    interruptible.named[slot].store(true);
+}
+
+void catchInterrupts(bool clearLine) {
+    interruptible.clearLine.store(clearLine);
+    catchInterruptSignals(onInterrupt);
+}
+
+// Writes a whole file: the bytes of write go to path (via a temporary file where that can be
+// done); 0 or the exit status after the message.
+template <typename Write>
+int writeFile(const std::string& path, int slot, Write write) {
+    OutputFile file;
+    if (int error = file.open(path); error != 0) {
+        return writeFailure(path, error);
+    }
+    noteTemporary(slot, file.temporaryName());
+    FileSink sink(file.fd());
+    int status = write(sink, file.fd());
+    if (status == 0) {
+        if (int error = file.commit(); error != 0) {
+            status = writeFailure(path, error);
+        }
+    }
+    noteTemporary(slot, "");
+    return status;
+}
+
+// N of --jobs: decimal digits only (no sign, no octal or hexadecimal), 1 to 1024.
+std::optional<int> parseJobs(const std::string& text) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    int n = std::stoi(text);
+    return n >= 1 && n <= kMostJobs ? std::optional<int>(n) : std::nullopt;
+}
+
+// A decimal whole number of digits only, at most 2^63 - 1.
+std::optional<std::uint64_t> parseCount(const std::string& text) {
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t n = std::stoull(text);
+    return n <= static_cast<std::uint64_t>(INT64_MAX) ? std::optional<std::uint64_t>(n)
+                                                      : std::nullopt;
+}
+
+// X of --target-pd: a plain decimal (digits with at most one point), above 0 and at most 4,
+// where the area relation still leaves a projected area.
+std::optional<double> parseTargetPd(const std::string& text) {
+    if (text.empty() || text.size() > 20 ||
+        text.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(text.begin(), text.end(), '.') > 1 ||
+        text.find_first_of("0123456789") == std::string::npos) {
+        return std::nullopt;
+    }
+    double x = 0.0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+    if (ec != std::errc{} || end != text.data() + text.size() || !(x > 0.0) || x > 4.0) {
+        return std::nullopt;
+    }
+    return x;
+}
+
+// standardOutput is the descriptor of standard output, or -1 when it was closed at start.
+int run(int argc, char** argv, int standardOutput) {
+    CLI::App app{
+        "Runs the propeller cavitation check over ranges of the inputs and over many "
+        "decks; writes the CSV table and the design chart as SVG.",
+        kProgram};
+    std::vector<std::string> varies;
+    std::vector<std::string> decks;
+    std::string fields = "exact";
+    std::string csvPath;
+    std::string svgPath;
+    unsigned cores = std::thread::hardware_concurrency();
+    std::string jobsText = std::to_string(cores == 0 ? 1 : std::min<unsigned>(cores, kMostJobs));
+    app.add_option("--vary", varies,
+                   "Replaces the deck's value of an input (Vs Pe w t Z D N Ds Pa Pv RHO G k) by "
+                   "the points FROM + i*STEP up to TO, or by the values listed; repeatable, the "
+                   "first one the outermost loop")
+        ->type_name("NAME=FROM:TO:STEP|NAME=V1,V2,...")
+        ->allow_extra_args(false);
+    app.add_option("--fields", fields,
+                   "Results as exact shortest values, or as the report's field texts")
+        ->check(CLI::IsMember({"exact", "report"}))
+        ->capture_default_str();
+    CLI::Option* csvOption =
+        app.add_option("--csv", csvPath, "Writes the table to FILE instead of standard output")
+            ->type_name("FILE");
+    CLI::Option* svgOption =
+        app.add_option("--svg", svgPath,
+                       "Draws the design chart of P/D and Ae/Ao over the first varied input into "
+                       "FILE")
+            ->type_name("FILE");
+    std::string targetText;
+    CLI::Option* targetOption =
+        app.add_option("--target-pd", targetText,
+                       "Draws the pitch ratio X in the chart's P/D panel and the Ae/Ao Burrill "
+                       "needs at it beside Keller's")
+            ->type_name("X");
+    app.add_option("--jobs", jobsText,
+                   "Worker threads, 1 to 1024; the output is the same for every number")
+        ->type_name("N")
+        ->capture_default_str();
+    std::string shardText;
+    CLI::Option* shardOption =
+        app.add_option("--shard", shardText,
+                       "Writes only the K-th of N contiguous parts of the rows (the header only "
+                       "with K = 1); the parts one after the other are the whole table")
+            ->type_name("K/N");
+    SolveOptions solveOptions;
+    std::string solveText, scanText;
+    CLI::Option* solveOption =
+        app.add_option("--solve", solveText,
+                       "Finds, for each point of the grid, every limit of the admissible values "
+                       "of an input (not Z) between FROM and TO, exact to adjacent "
+                       "single-precision values; adds the column limit")
+            ->type_name("NAME=FROM:TO");
+    app.add_option("--for", solveOptions.conditions,
+                   "A condition of admissibility for --solve, RESULT>=VALUE or RESULT<=VALUE; "
+                   "repeatable, all must hold")
+        ->type_name("CONDITION")
+        ->allow_extra_args(false);
+    CLI::Option* scanOption =
+        app.add_option("--scan", scanText,
+                       "Points of --solve's range scanned before the limits are narrowed, 2 to "
+                       "10000000 (default 1000)")
+            ->type_name("M");
+    app.add_option("DECK", decks, "Deck files (default KORVENTAPSILUM.TSK)")->type_name("DECK");
+    // Help and version are ordinary flags, acted on only once the whole command line was
+    // found good: an unknown option is a usage error whatever else is given.
+    app.set_help_flag();
+    bool help = false;
+    app.add_flag("-h,--help", help, "Print this help message and exit");
+    bool version = false;
+    app.add_flag("--version", version, "Display program version information and exit");
+    FileSink out(standardOutput);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        if (message.size() > kLongestParseMessage) {
+            message = message.substr(0, kLongestParseMessage) + "...";
+        }
+        return usageError(message);
+    }
+    if (help) {
+        return out.write(app.help()) ? 0 : writeFailure("standard output", out.error());
+    }
+    if (version) {
+        return out.write(std::string(kVersion) + "\n")
+                   ? 0
+                   : writeFailure("standard output", out.error());
+    }
+    std::optional<int> jobs = parseJobs(jobsText);
+    if (!jobs) {
+        return usageError("--jobs " + shownText(jobsText) +
+                          ": N is a decimal whole number from 1 to 1024");
+    }
+    if (csvOption->count() > 0 && csvPath.empty()) {
+        return usageError("--csv: the file name is empty");
+    }
+    if (svgOption->count() > 0 && svgPath.empty()) {
+        return usageError("--svg: the file name is empty");
+    }
+    std::optional<double> targetPd;
+    if (targetOption->count() > 0) {
+        targetPd = parseTargetPd(targetText);
+        if (!targetPd) {
+            return usageError("--target-pd " + shownText(targetText) +
+                              ": X is a plain decimal pitch ratio above 0 and at most 4");
+        }
+        if (svgOption->count() == 0) {
+            return usageError("--target-pd: only with --svg, for the chart");
+        }
+    }
+    std::uint64_t shard = 1;
+    std::uint64_t shards = 1;
+    if (shardOption->count() > 0) {
+        std::size_t slash = shardText.find('/');
+        std::optional<std::uint64_t> k = parseCount(shardText.substr(0, slash));
+        std::optional<std::uint64_t> n =
+            slash == std::string::npos ? std::nullopt : parseCount(shardText.substr(slash + 1));
+        if (!k || !n || *k < 1 || *k > *n) {
+            return usageError("--shard " + shownText(shardText) +
+                              ": expected K/N, decimal whole numbers with 1 <= K <= N");
+        }
+        shard = *k;
+        shards = *n;
+    }
+    if (decks.empty()) {
+        decks.push_back(korv::kDeckName);
+    }
+
+    std::variant<Grid, GridError> made = gridOf(varies);
+    if (const GridError* refused = std::get_if<GridError>(&made)) {
+        return usageError(refused->message);
+    }
+    std::optional<Grid> grid(std::move(*std::get_if<Grid>(&made)));
+    if (solveOption->count() > 0) {
+        solveOptions.solve = solveText;
+    }
+    if (scanOption->count() > 0) {
+        solveOptions.scan = scanText;
+    }
+    std::optional<Solve> solve;
+    {
+        auto made = makeSolve(solveOptions, *grid);
+        if (const SolveError* error = std::get_if<SolveError>(&made)) {
+            return usageError(error->message);
+        }
+        solve = std::move(std::get<std::optional<Solve>>(made));
+    }
+    if (solve && shards > 1) {
+        return usageError("--shard: the limits are found over the whole grid, not a --shard");
+    }
+    if (solve && targetPd) {
+        return usageError("--target-pd: drawn in the design chart, not in a --solve's chart");
+    }
+    bool chart = !svgPath.empty();
+    if (chart && shards > 1) {
+        return usageError("--svg: the chart is drawn from the whole sweep, not a --shard");
+    }
+    if (chart) {
+        if (std::string refused =
+                chartRefusal(*grid, decks.size(), solve ? ChartKind::region : ChartKind::design);
+            !refused.empty()) {
+            return usageError(refused);
+        }
+    }
+
+    // The names are compared before anything is created: a table or chart written over a
+    // deck would destroy the input it is computed from, and one over the other would lose it.
+    std::vector<NamedFile> deckFiles;
+    for (const std::string& deck : decks) {
+        deckFiles.push_back(namedFile(deck));
+    }
+    auto deckAt = [&](const NamedFile& file) -> const std::string* {
+        for (std::size_t d = 0; d < decks.size(); ++d) {
+            if (sameFile(file, deckFiles[d])) {
+                return &decks[d];
+            }
+        }
+        return nullptr;
+    };
+    for (const auto& [option, path] :
+         {std::pair{"--csv", &csvPath}, std::pair{"--svg", &svgPath}}) {
+        if (path->empty()) {
+            continue;
+        }
+        if (const std::string* deck = deckAt(namedFile(*path))) {
+            return usageError(std::string(option) + " " + shownText(*path) + " is the deck " +
+                              shownText(*deck) + ", which the sweep never overwrites");
+        }
+    }
+    if (!csvPath.empty() && chart && sameFile(namedFile(csvPath), namedFile(svgPath))) {
+        return usageError("--csv " + shownText(csvPath) + " and --svg " + shownText(svgPath) +
+                          " are the same file");
+    }
+    if (csvPath.empty() && standardOutput >= 0) {
+        NamedFile output{korv::identityOf(standardOutput), std::nullopt, ""};
+        if (const std::string* deck = deckAt(output)) {
+            return usageError("standard output is the deck " + shownText(*deck) +
+                              ", which the sweep never overwrites");
+        }
+    }
+
+    bool progress = isTerminal(korv::kStandardError);
+    catchInterrupts(progress);
+    FileSink progressLine(korv::kStandardError);
+    SweepSettings settings;
+    settings.grid = &*grid;
+    settings.decks = decks;
+    settings.fields = fields == "report" ? Fields::report : Fields::exact;
+    settings.jobs = static_cast<unsigned>(*jobs);
+    settings.keepChart = chart;
+    settings.progress = progress ? &progressLine : nullptr;
+    settings.shard = shard;
+    settings.shards = shards;
+    SweepOutcome outcome;
+    std::vector<RegionPoint> region;
+    auto sweepInto = [&](FileSink& table, int fd) {
+        FileSink errors(korv::kStandardError);
+        // A table on the progress line's terminal: the line is cleared before every row.
+        settings.clearBeforeTable = progress && isTerminal(fd) &&
+                                    korv::identityOf(fd) == korv::identityOf(korv::kStandardError);
+        outcome = solve ? runSolve(settings, *solve, table, errors, region)
+                        : runSweep(settings, table, errors);
+        if (!outcome.refused.empty()) {
+            say(outcome.refused);
+            return 1;
+        }
+        return outcome.writeFailed
+                   ? writeFailure(csvPath.empty() ? "standard output" : csvPath, table.error())
+                   : 0;
+    };
+    if (csvPath.empty()) {
+        FileSink table(standardOutput);
+        if (int status = sweepInto(table, standardOutput); status != 0) {
+            return status;
+        }
+    } else if (int status = writeFile(csvPath, 0, sweepInto); status != 0) {
+        return status;
+    }
+
+    if (chart && solve) {
+        RegionTexts texts;
+        texts.title = outcome.title;
+        if (!grid->axes().empty()) {
+            texts.xName = std::string(inputName(grid->axes()[0].input()));
+        }
+        texts.yName = std::string(inputName(solve->input));
+        for (const Condition& condition : solve->conditions) {
+            texts.conditions.push_back(condition.text);
+        }
+        texts.from = fromOrderedKey(solve->scanKeys.front());
+        texts.to = fromOrderedKey(solve->scanKeys.back());
+        std::string document = renderRegionChart(texts, region);
+        int status = writeFile(svgPath, 1, [&](FileSink& svg, int) {
+            return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
+        });
+        return status != 0 ? status : (outcome.deckFailed ? 1 : 0);
+    }
+    if (chart) {
+        std::string document = drawChart(*grid, outcome, decks.size(), targetPd);
+        int status = writeFile(svgPath, 1, [&](FileSink& svg, int) {
+            return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
+        });
+        if (status != 0) {
+            return status;
+        }
+    }
+    return outcome.deckFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A table for a closed standard output fails as a write (EBADF), as it always has, rather
+    // than vanishing into the null device that takes the descriptor's place below.
+    int standardOutput = descriptorOpen(korv::kStandardOutput) ? korv::kStandardOutput : -1;
+    // As the main program starts: closed standard descriptors become the null device, so that
+    // no file the sweep opens takes their place; a closed pipe or a file-size limit becomes a
+    // failed write with its message, not a silent death; a failed allocation is reported.
+    korv::installAllocationFailureHandler();
+    korv::prepareProcess();
+    try {
+        return run(argc, argv, standardOutput);
+    } catch (const std::exception& e) {
+        say(e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,30 @@
+// What the sweep's command needs of the system beyond the runtime's files: whether a standard
+// descriptor was given and is a terminal, the interrupt keys and signals, and the words for a
+// failure. POSIX in platform.cpp, Windows in windows/platform.cpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace korv::sweep {
+
+// Whether the descriptor was open when the sweep started.
+bool descriptorOpen(int fd);
+
+// Whether the descriptor is a terminal (a console on Windows), where the progress line shows.
+bool isTerminal(int fd);
+
+// Has handler called on an interrupt (the interrupt key, and on POSIX a hang-up or a request to
+// end); one that was ignored when the sweep started stays ignored. The handler restores the
+// default action and raises the signal again.
+void catchInterruptSignals(void (*handler)(int));
+
+// What an interrupt handler may do: remove a file by its name, and write bytes to standard
+// error; failures are ignored, as the handler ends the process next.
+void removeFromHandler(const char* name);
+void writeErrorFromHandler(const char* bytes, std::size_t size);
+
+// The system's words for a failure's error number.
+std::string systemMessage(int error);
+
+}  // namespace korv::sweep

@@ -1,0 +1,104 @@
+#include "programs/sweep/solve_run.h"
+
+#include "core/arithmetic.h"
+#include "core/quantities.h"
+#include "core/run_time_error.h"
+#include "core/sweep/progress.h"
+#include "core/sweep/table.h"
+#include "programs/sweep/ordered_pipeline.h"
+#include "runtime/deck_file.h"
+
+namespace korv::sweep {
+
+namespace {
+
+struct PointResult {
+    std::string text;
+    RegionPoint region;
+};
+
+}  // namespace
+
+SweepOutcome runSolve(const SweepSettings& settings, const Solve& solve, ByteSink& table,
+                      ByteSink& errors, std::vector<RegionPoint>& region) {
+    ArithmeticScope arithmetic;  // the decks are read on this thread
+    SweepOutcome outcome;
+    const Grid& grid = *settings.grid;
+    Progress progress(settings.progress, static_cast<double>(grid.size()) *
+                                             static_cast<double>(settings.decks.size()));
+    if (!table.write(kSolveHeader)) {
+        outcome.writeFailed = true;
+        return outcome;
+    }
+    bool titled = false;
+    for (std::size_t d = 0; d < settings.decks.size(); ++d) {
+        const std::string& path = settings.decks[d];
+        DeckReading reading = readDeck(path, MissingDeck::refuse);
+        if (reading.failure) {
+            progress.clear();
+            (void)errors.write(formatRunTimeError(*reading.failure));
+            outcome.deckFailed = true;
+            progress.skip(static_cast<double>(grid.size()));
+            continue;
+        }
+        if (!titled) {
+            outcome.title = reading.heading;
+            titled = true;
+        }
+        const std::string deckField = csvField(path) + ",";
+        const DesignInputs base = reading.inputs;
+        auto produce = [&](std::uint64_t p, PointResult& result) {
+            setUpArithmetic();  // every worker computes in the calculation's arithmetic
+            DesignInputs inputs = base;
+            const std::vector<std::uint64_t> index = grid.indices(p);
+            for (std::size_t a = 0; a < grid.axes().size(); ++a) {
+                setInput(inputs, grid.axes()[a].input(), grid.axes()[a].value(index[a]));
+            }
+            PointSolution solution = solvePoint(solve, inputs);
+            appendSolutionRows(result.text, deckField, solve, inputs, solution, settings.fields);
+            if (settings.keepChart) {
+                RegionPoint& point = result.region;
+                if (!grid.axes().empty()) {
+                    const Axis& axis = grid.axes()[0];
+                    point.x = inputAsDouble(inputs, axis.input());
+                    if (axis.input() == Input::Z) {
+                        appendInput(point.xText, inputs.Z);
+                    } else {
+                        appendInput(point.xText, inputs.*quantityOf(axis.input()).real);
+                    }
+                }
+                point.deck = d;
+                point.admissibleAtFrom = solution.admissibleAtFrom;
+                for (const Boundary& b : solution.boundaries) {
+                    RegionBoundary boundary{b.value, b.limit == Limit::lower, ""};
+                    appendInput(boundary.text, b.value);
+                    point.boundaries.push_back(std::move(boundary));
+                }
+            }
+        };
+        const std::uint64_t window = 2 * static_cast<std::uint64_t>(settings.jobs) + 2;
+        OrderedPipeline<PointResult> pipeline(grid.size(), settings.jobs, window, produce,
+                                              settings.startThread);
+        if (!pipeline.refused().empty()) {
+            progress.clear();
+            outcome.refused = pipeline.refused();
+            return outcome;
+        }
+        PointResult result;
+        for (std::uint64_t p = 0; p < grid.size(); ++p) {
+            pipeline.take(p, result);
+            if (!progress.writeRows(table, result.text, settings.clearBeforeTable)) {
+                outcome.writeFailed = true;
+                return outcome;
+            }
+            if (settings.keepChart) {
+                region.push_back(std::move(result.region));
+            }
+            progress.advance(1);
+        }
+    }
+    progress.clear();
+    return outcome;
+}
+
+}  // namespace korv::sweep

@@ -1,0 +1,55 @@
+// The sweep's command on Windows: consoles, the interrupt keys and Windows' own words.
+#include "programs/sweep/platform.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace korv::sweep {
+
+bool descriptorOpen(int fd) {
+    return ::_get_osfhandle(fd) >= 0;
+}
+
+bool isTerminal(int fd) {
+    // NUL is a character device too, but no console: nothing would see the progress line.
+    DWORD mode;
+    return ::GetConsoleMode(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), &mode) != 0;
+}
+
+void catchInterruptSignals(void (*handler)(int)) {
+    // Ctrl+C and Ctrl+Break, which the C runtime gives as signals.
+    for (int signal : {SIGINT, SIGBREAK}) {
+        if (std::signal(signal, handler) == SIG_IGN) {
+            std::signal(signal, SIG_IGN);
+        }
+    }
+}
+
+void removeFromHandler(const char* name) {
+    (void)::_unlink(name);
+}
+
+void writeErrorFromHandler(const char* bytes, std::size_t size) {
+    (void)::_write(2, bytes, static_cast<unsigned>(size));
+}
+
+std::string systemMessage(int error) {
+    char* text = nullptr;
+    DWORD n = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = n > 0 ? std::string(text, n) : "error " + std::to_string(error);
+    ::LocalFree(text);
+    // One line, without the full stop and line end Windows puts after its words.
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message;
+}
+
+}  // namespace korv::sweep
