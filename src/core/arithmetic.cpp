@@ -117,14 +117,6 @@ double realSquareRoot(double x, FaultRecord& faults) {
 
 namespace {
 
-int bitLength(uint128 v) {
-    auto high = static_cast<std::uint64_t>(v >> 64);
-    if (high != 0) {
-        return 128 - std::countl_zero(high);
-    }
-    return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
-}
-
 // Rounds (s + rho) * 2^scale to the nearest double, ties to even, where rho is 0, or lies
 // strictly between 0 and 1 when sticky: the one rounding of an exact sum or product.
 double roundToDouble(bool negative, uint128 s, bool sticky, int scale) {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/exact_power_rounding.h"
 #include "core/log2_tables.h"
+#include "core/natural.h"
 #include "core/uint128.h"
 
 namespace korv {
@@ -50,15 +52,8 @@ Reduced reduce(Binary b) {
     return {b.significand << 1, b.exponent + 52};
 }
 
-constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-
-int bitLength(uint128 v) {
-    auto high = static_cast<std::uint64_t>(v >> 64);
-    if (high != 0) {
-        return 128 - std::countl_zero(high);
-    }
-    return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
-}
+using exact_power_detail::kTop;
+using exact_power_detail::roundFixed;
 
 uint128 magnitudeOf(int128 v) {
     return v < 0 ? uint128{0} - static_cast<uint128>(v) : static_cast<uint128>(v);
@@ -140,226 +135,8 @@ constexpr int kLog2FractionError = 11;
     return minusLog(s1) + minusLog(s2) + minusLog(s3) + log2Series;
 }
 
-// Rounds the magnitude v, known within error units, to 64 significant bits when every value
-// within the error rounds alike: sets significand and the bits dropped (at least minimumDrop,
-// which keeps the error below a quarter unit of the last place, so a value that lies across a
-// power of two from v still rounds to the same result).
-[[gnu::always_inline]] inline bool roundFixed(uint128 v, uint128 error, int minimumDrop,
-                                              std::uint64_t& significand, int& drop) {
-    drop = bitLength(v) - 64;
-    if (drop < minimumDrop) {
-        return false;
-    }
-    uint128 rest = v & ((uint128{1} << drop) - 1);
-    uint128 half = uint128{1} << (drop - 1);
-    uint128 distance = rest > half ? rest - half : half - rest;
-    if (distance <= error) {
-        return false;
-    }
-    significand = static_cast<std::uint64_t>(v >> drop) + (rest > half ? 1 : 0);
-    if (significand == 0) {  // carried out of 64 bits
-        significand = kTop;
-        ++drop;
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------
 // The slow route: multi-word fixed point.
-
-// An unsigned integer of any size, in 64-bit words from the least significant.
-class Natural {
-  public:
-    Natural() = default;
-    explicit Natural(uint128 v) {
-        while (v != 0) {
-            words_.push_back(static_cast<std::uint64_t>(v));
-            v >>= 64;
-        }
-    }
-    static Natural power2(int n) {
-        Natural r(1);
-        r.shiftLeft(n);
-        return r;
-    }
-
-    bool isZero() const { return words_.empty(); }
-    int bitLength() const {
-        if (words_.empty()) {
-            return 0;
-        }
-        return 64 * static_cast<int>(words_.size()) - std::countl_zero(words_.back());
-    }
-    bool bit(int i) const {
-        auto w = static_cast<std::size_t>(i / 64);
-        return w < words_.size() && ((words_[w] >> (i % 64)) & 1u) != 0;
-    }
-    // The 64 bits from bit `from` up.
-    std::uint64_t bits64(int from) const {
-        std::uint64_t r = 0;
-        for (int i = 0; i < 64; ++i) {
-            if (bit(from + i)) {
-                r |= std::uint64_t{1} << i;
-            }
-        }
-        return r;
-    }
-    // This modulo 2^n.
-    Natural lowBits(int n) const {
-        Natural r;
-        auto full = static_cast<std::size_t>(n / 64);
-        for (std::size_t i = 0; i < words_.size() && i <= full; ++i) {
-            std::uint64_t w = words_[i];
-            if (i == full) {
-                w = n % 64 == 0 ? 0 : w & ((std::uint64_t{1} << (n % 64)) - 1);
-            }
-            r.words_.push_back(w);
-        }
-        r.trim();
-        return r;
-    }
-
-    void shiftLeft(int n) {
-        if (isZero() || n == 0) {
-            return;
-        }
-        auto whole = static_cast<std::size_t>(n / 64);
-        int part = n % 64;
-        std::vector<std::uint64_t> r(whole, 0);
-        std::uint64_t carry = 0;
-        for (std::uint64_t w : words_) {
-            r.push_back(part == 0 ? w : (w << part) | carry);
-            carry = part == 0 ? 0 : w >> (64 - part);
-        }
-        r.push_back(carry);
-        words_ = std::move(r);
-        trim();
-    }
-    void shiftRight(int n) {
-        auto whole = static_cast<std::size_t>(n / 64);
-        int part = n % 64;
-        if (whole >= words_.size()) {
-            words_.clear();
-            return;
-        }
-        std::vector<std::uint64_t> r;
-        for (std::size_t i = whole; i < words_.size(); ++i) {
-            std::uint64_t w = words_[i] >> part;
-            if (part != 0 && i + 1 < words_.size()) {
-                w |= words_[i + 1] << (64 - part);
-            }
-            r.push_back(w);
-        }
-        words_ = std::move(r);
-        trim();
-    }
-    void add(const Natural& b) {
-        if (words_.size() < b.words_.size()) {
-            words_.resize(b.words_.size(), 0);
-        }
-        uint128 carry = 0;
-        for (std::size_t i = 0; i < words_.size(); ++i) {
-            carry += static_cast<uint128>(words_[i]) + (i < b.words_.size() ? b.words_[i] : 0);
-            words_[i] = static_cast<std::uint64_t>(carry);
-            carry >>= 64;
-        }
-        if (carry != 0) {
-            words_.push_back(static_cast<std::uint64_t>(carry));
-        }
-    }
-    // Requires b <= this.
-    void subtract(const Natural& b) {
-        std::uint64_t borrow = 0;
-        for (std::size_t i = 0; i < words_.size(); ++i) {
-            std::uint64_t bw = i < b.words_.size() ? b.words_[i] : 0;
-            std::uint64_t d = words_[i] - bw - borrow;
-            borrow = (words_[i] < bw || (words_[i] == bw && borrow != 0)) ? 1 : 0;
-            words_[i] = d;
-        }
-        trim();
-    }
-    void multiplySmall(std::uint64_t m) {
-        uint128 carry = 0;
-        for (std::uint64_t& w : words_) {
-            carry += static_cast<uint128>(w) * m;
-            w = static_cast<std::uint64_t>(carry);
-            carry >>= 64;
-        }
-        if (carry != 0) {
-            words_.push_back(static_cast<std::uint64_t>(carry));
-        }
-        trim();
-    }
-    // Truncating division by a nonzero word.
-    void divideSmall(std::uint64_t d) {
-        uint128 rest = 0;
-        for (std::size_t i = words_.size(); i-- > 0;) {
-            rest = (rest << 64) | words_[i];
-            words_[i] = static_cast<std::uint64_t>(rest / d);
-            rest %= d;
-        }
-        trim();
-    }
-
-    friend int compare(const Natural& a, const Natural& b) {
-        if (a.words_.size() != b.words_.size()) {
-            return a.words_.size() < b.words_.size() ? -1 : 1;
-        }
-        for (std::size_t i = a.words_.size(); i-- > 0;) {
-            if (a.words_[i] != b.words_[i]) {
-                return a.words_[i] < b.words_[i] ? -1 : 1;
-            }
-        }
-        return 0;
-    }
-    friend Natural multiply(const Natural& a, const Natural& b) {
-        Natural r;
-        if (a.isZero() || b.isZero()) {
-            return r;
-        }
-        r.words_.assign(a.words_.size() + b.words_.size(), 0);
-        for (std::size_t i = 0; i < a.words_.size(); ++i) {
-            uint128 carry = 0;
-            for (std::size_t j = 0; j < b.words_.size(); ++j) {
-                carry += static_cast<uint128>(a.words_[i]) * b.words_[j] + r.words_[i + j];
-                r.words_[i + j] = static_cast<std::uint64_t>(carry);
-                carry >>= 64;
-            }
-            r.words_[i + b.words_.size()] = static_cast<std::uint64_t>(carry);
-        }
-        r.trim();
-        return r;
-    }
-    // floor(a / b), b nonzero, one bit at a time.
-    friend Natural divide(const Natural& a, const Natural& b) {
-        Natural quotient, rest;
-        quotient.words_.assign(a.words_.size(), 0);
-        for (int i = a.bitLength() - 1; i >= 0; --i) {
-            rest.shiftLeft(1);
-            if (a.bit(i)) {
-                if (rest.isZero()) {
-                    rest.words_.push_back(1);
-                } else {
-                    rest.words_[0] |= 1;
-                }
-            }
-            if (compare(rest, b) >= 0) {
-                rest.subtract(b);
-                quotient.words_[static_cast<std::size_t>(i / 64)] |= std::uint64_t{1} << (i % 64);
-            }
-        }
-        quotient.trim();
-        return quotient;
-    }
-
-  private:
-    void trim() {
-        while (!words_.empty() && words_.back() == 0) {
-            words_.pop_back();
-        }
-    }
-    std::vector<std::uint64_t> words_;
-};
 
 // Rounds the magnitude v (nonzero), known within error units, to 64 significant bits when
 // every value within the error rounds alike (as roundFixed); an exact v (error 0) always

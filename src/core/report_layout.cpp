@@ -57,12 +57,6 @@ constexpr LayoutItem kResultLineLayouts[][2] = {
 
 }  // namespace
 
-std::span<const LayoutItem> headingBlockLayout() {
-    return kHeadingBlock;
-}
-std::span<const LayoutItem> resultsHeadingLayout() {
-    return kResultsHeading;
-}
 std::span<const LayoutItem> resultLineLayout(ResultLine line) {
     return kResultLineLayouts[static_cast<std::size_t>(line)];
 }

@@ -12,8 +12,6 @@ namespace korv {
 inline constexpr std::string_view kAuthorCredit =
     "Korventapsilum project team <korventapsilum@example.org>";
 
-std::span<const LayoutItem> headingBlockLayout();
-std::span<const LayoutItem> resultsHeadingLayout();
 std::span<const LayoutItem> resultLineLayout(ResultLine line);
 
 void writeHeadingBlock(RecordDestination& destination, const DesignInputs& inputs);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/mpfr_power.h"
+#include "core/exact_power_rounding.h"
 
 namespace korv {
 namespace {
@@ -39,6 +40,75 @@ void expectReference(double base, double exponent) {
 
 // A spread of single-precision bases, as Va, Sigma and D are: random bit patterns over every
 // binade and both signs.
+// The fast route rounds only a value that lies farther than its error bound from the midpoint
+// between two 64-bit results; nearer, it leaves the rounding to the slow route. No reachable
+// base comes near enough to the bound to try that decision, so it is tried here directly:
+// values at the bound and one unit inside it are left undecided, one unit outside it are
+// rounded, on both sides of the midpoint and for both a small and a large error.
+TEST(ExactPower, FastRoundingDecidesOnlyOutsideItsErrorBound) {
+    using exact_power_detail::roundFixed;
+    constexpr std::uint64_t kSignificand = 0xb504f333f9de6484u;
+    constexpr int kDrop = 60;
+    const uint128 base = static_cast<uint128>(kSignificand) << kDrop;
+    const uint128 half = uint128{1} << (kDrop - 1);
+    struct Case {
+        uint128 error;
+        bool above;            // the value lies above the midpoint, else below
+        uint128 fromMidpoint;  // its distance from the midpoint
+        bool decided;
+    };
+    const uint128 small = 1;
+    const uint128 large = uint128{1} << 52;
+    const Case cases[] = {
+        {small, true, small - 1, false},
+        {small, true, small, false},
+        {small, true, small + 1, true},
+        {small, false, small, false},
+        {small, false, small + 1, true},
+        {large, true, large - 1, false},
+        {large, true, large, false},
+        {large, true, large + 1, true},
+        {large, false, large - 1, false},
+        {large, false, large, false},
+        {large, false, large + 1, true},
+        {0, true, 0, false},
+        {0, true, 1, true},
+        {0, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        const uint128 v = c.above ? base + half + c.fromMidpoint : base + half - c.fromMidpoint;
+        std::uint64_t significand = 0;
+        int drop = 0;
+        const bool decided = roundFixed(v, c.error, 8, significand, drop);
+        const std::string what = std::string(c.above ? "above" : "below") + " by " +
+                                 std::to_string(static_cast<std::uint64_t>(c.fromMidpoint)) +
+                                 " with error " +
+                                 std::to_string(static_cast<std::uint64_t>(c.error));
+        ASSERT_EQ(decided, c.decided) << what;
+        if (decided) {
+            EXPECT_EQ(drop, kDrop) << what;
+            EXPECT_EQ(significand, c.above ? kSignificand + 1 : kSignificand) << what;
+        }
+    }
+}
+
+// A value that rounds up out of 64 bits carries into the next power of two; one with fewer
+// bits below its 64 than the least drop is left to the slow route.
+TEST(ExactPower, FastRoundingCarriesAndKeepsItsLeastDrop) {
+    using exact_power_detail::kTop;
+    using exact_power_detail::roundFixed;
+    std::uint64_t significand = 0;
+    int drop = 0;
+    const uint128 allOnes = (static_cast<uint128>(~std::uint64_t{0}) << 20) | 0xc0000u;
+    ASSERT_TRUE(roundFixed(allOnes, 1, 8, significand, drop));
+    EXPECT_EQ(significand, kTop);
+    EXPECT_EQ(drop, 21);
+    EXPECT_FALSE(roundFixed(static_cast<uint128>(kTop) << 7, 0, 8, significand, drop));
+    EXPECT_TRUE(roundFixed((static_cast<uint128>(kTop) << 8) | 1, 0, 8, significand, drop));
+    EXPECT_EQ(significand, kTop);
+    EXPECT_EQ(drop, 8);
+}
+
 TEST(ExactPower, SinglesSquaredAndCubedAgainstMpfr) {
     std::mt19937 rng(15);
     int checked = 0;

@@ -71,7 +71,7 @@ void drawMarker(SvgWriter& w, double cx, double cy, const RegionPoint& p, const 
     w.out += "\"/>\n";
 }
 
-void drawTicks(SvgWriter& w, const Scale& x, const Scale* y, double top, double bottom) {
+void drawTicks(SvgWriter& w, const Scale& x, const Scale* y, double bottom) {
     w.out += "<g stroke=\"#444444\">\n";
     for (double t : x.ticks.ticks) {
         w.line(x.map(t), bottom, x.map(t), bottom + 5.0);
@@ -92,7 +92,6 @@ void drawTicks(SvgWriter& w, const Scale& x, const Scale* y, double top, double 
                    "class=\"ytick\" text-anchor=\"end\" dy=\"0.35em\"", y->ticks.labels[i]);
         }
     }
-    (void)top;
 }
 
 // The limits over the varied input: each point's admissible intervals shaded over its share
@@ -193,7 +192,7 @@ double drawOverX(SvgWriter& w, const RegionTexts& texts, const std::vector<Regio
         }
     }
     w.rect(kLeft, kTop, kPlotWidth, kPlotHeight, "fill=\"none\" stroke=\"#444444\"");
-    drawTicks(w, x, &y, kTop, bottom);
+    drawTicks(w, x, &y, bottom);
     return bottom;
 }
 
@@ -227,7 +226,7 @@ double drawBands(SvgWriter& w, const RegionTexts& texts, const std::vector<Regio
         w.rect(kLeft, top, kPlotWidth, kBandHeight, "fill=\"none\" stroke=\"#444444\"");
         top += kBandHeight + kBandGap;
     }
-    drawTicks(w, x, nullptr, kTop, top - kBandGap);
+    drawTicks(w, x, nullptr, top - kBandGap);
     return top - kBandGap;
 }
 

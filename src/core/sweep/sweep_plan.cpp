@@ -40,7 +40,6 @@ std::string labelOf(const Axis& axis, std::uint64_t i) {
 
 void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, std::string& text,
                   std::vector<ChartPoint>* points, NoteCounts* notes) {
-    setUpArithmetic();
     const std::vector<Axis>& axes = job.grid->axes();
     std::vector<std::uint64_t> index = job.grid->indices(first);
     DesignInputs inputs = job.base;
@@ -109,7 +108,6 @@ std::uint64_t SweepPlan::shareOf(std::uint64_t c) const {
 }
 
 void SweepPlan::produce(std::uint64_t c, const DeckReading& reading, ChunkResult& result) const {
-    setUpArithmetic();  // the points are computed here, on whichever thread
     const DeckShare& share = shares_[shareOf(c)];
     if (c == share.firstChunk) {
         result.heading = reading.heading;
@@ -124,7 +122,6 @@ void SweepPlan::produce(std::uint64_t c, const DeckReading& reading, ChunkResult
     job.grid = request_.grid;
     job.deckField = csvField(request_.decks[share.deck]) + ",";
     job.fields = request_.fields;
-    job.keepChart = request_.keepChart;
     job.deck = share.deck;
     const std::uint64_t k = c - share.firstChunk;
     result.computed = std::min(chunkPoints_, share.count - k * chunkPoints_);

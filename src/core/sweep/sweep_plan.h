@@ -25,13 +25,12 @@ struct DeckJob {
     DesignInputs base;      // the deck's values; the varied inputs replace theirs
     std::string deckField;  // the deck's path as its CSV field, with the comma after it
     Fields fields = Fields::exact;
-    bool keepChart = false;
     std::size_t deck = 0;  // the deck's place among the decks, for the chart
 };
 
 // Appends the rows of points first .. first+count-1 of the job to text, their chart points
-// when the job keeps them, and counts their notes when asked. Sets up the calling thread's
-// arithmetic first, as every worker thread must for itself.
+// when points is given, and counts their notes when asked. The calling thread's arithmetic
+// must be set up (setUpArithmetic or an ArithmeticScope), as every worker sets up its own.
 void computeChunk(const DeckJob& job, std::uint64_t first, std::uint64_t count, std::string& text,
                   std::vector<ChartPoint>* points, NoteCounts* notes = nullptr);
 
@@ -82,7 +81,8 @@ class SweepPlan {
     std::uint64_t shareOf(std::uint64_t c) const;
     // The place among the request's decks of the deck of that share.
     std::size_t deckOf(std::uint64_t share) const { return shares_[share].deck; }
-    // Computes chunk c, its deck read as reading.
+    // Computes chunk c, its deck read as reading, on a thread whose arithmetic is set up (a
+    // worker does it once a chunk, before it reads the deck; write() does it on its own thread).
     void produce(std::uint64_t c, const DeckReading& reading, ChunkResult& result) const;
     // Writes the header and then the chunks taken in order; start runs after the header and
     // may refuse the sweep (its reason, or empty), take(c, result) hands over chunk c.

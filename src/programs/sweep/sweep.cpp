@@ -1,16 +1,10 @@
 #include "programs/sweep/sweep.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
 #include "core/arithmetic.h"
-#include "core/run_time_error.h"
-#include "core/sizing.h"
-#include "core/sweep/progress.h"
 #include "programs/sweep/ordered_pipeline.h"
 #include "runtime/deck_file.h"
 #include "runtime/platform_io.h"
@@ -73,7 +67,7 @@ SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& 
     const SweepPlan plan(settings, chunkPoints);
     DeckReadings readings(window + 2);
     auto produce = [&](std::uint64_t c, ChunkResult& result) {
-        setUpArithmetic();  // the deck's values are converted here
+        setUpArithmetic();  // once a chunk: the deck's values are converted and its points computed
         const std::uint64_t share = plan.shareOf(c);
         plan.produce(c, readings.get(share, settings.decks[plan.deckOf(share)]), result);
     };

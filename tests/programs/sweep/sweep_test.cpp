@@ -247,6 +247,7 @@ std::string chunkBytes(const Grid& grid) {
     job.base = kWorked;
     job.deckField = "deck,";
     std::string text;
+    ArithmeticScope arithmetic;
     computeChunk(job, 0, grid.size(), text, nullptr);
     return text;
 }
