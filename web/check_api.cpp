@@ -17,6 +17,7 @@
 #include "core/memory_run.h"
 #include "core/quantities.h"
 #include "core/sizing.h"
+#include "core/sweep/command.h"
 #include "core/sweep/grid.h"
 #include "core/sweep/notes.h"
 #include "core/sweep/sweep_plan.h"
@@ -61,10 +62,6 @@ struct SweepResult {
     const char* svg;
     std::int32_t svgLength;
 };
-
-// The longest message of the command-line reader the program quotes whole.
-constexpr std::size_t kLongestParseMessage = 200;
-constexpr int kUsage = 2;
 
 class TextSink : public korv::sweep::ByteSink {
   public:
@@ -118,39 +115,34 @@ struct SweepRun {
 };
 
 SweepRun usageError(const std::string& message) {
-    return SweepRun{kUsage, "", korv::sweep::usageLine(message), std::nullopt};
+    return SweepRun{korv::sweep::kUsageStatus, "", korv::sweep::usageLine(message), std::nullopt};
 }
 
 // korventapsilum-sweep --fields FIELDS [--vary V]... [--svg FILE] DECK..., the table to
-// standard output, the decks read from memory under their names.
+// standard output, the decks read from memory under their names; the options checked by the
+// program's own command.
 SweepRun sweepInMemory(std::string_view fields, bool svg, const std::vector<std::string>& varies,
                        const std::vector<std::pair<std::string, std::string_view>>& decks) {
     using namespace korv::sweep;
-    if (fields != "exact" && fields != "report") {
-        // The command-line reader's own message, cut where the program cuts it.
-        std::string message = "--fields: " + std::string(fields) + " not in {exact,report}";
-        if (message.size() > kLongestParseMessage) {
-            message = message.substr(0, kLongestParseMessage) + "...";
-        }
-        return usageError(message);
+    SweepOptions options;
+    options.fields = std::string(fields);
+    options.varies = varies;
+    if (svg) {
+        options.svg = "korventapsilum.svg";  // the chart's download; no file is written
     }
-    std::variant<Grid, GridError> made = gridOf(varies);
-    if (const GridError* refused = std::get_if<GridError>(&made)) {
+    for (const auto& deck : decks) {
+        options.decks.push_back(deck.first);
+    }
+    std::variant<SweepCommand, UsageError> made = makeCommand(options, 1);
+    if (const UsageError* refused = std::get_if<UsageError>(&made)) {
         return usageError(refused->message);
     }
-    const Grid& grid = *std::get_if<Grid>(&made);
-    if (svg) {
-        if (std::string refused = chartRefusal(grid, decks.size()); !refused.empty()) {
-            return usageError(refused);
-        }
-    }
+    const SweepCommand& command = std::get<SweepCommand>(made);
     SweepRequest request;
-    request.grid = &grid;
-    for (const auto& deck : decks) {
-        request.decks.push_back(deck.first);
-    }
-    request.fields = fields == "report" ? Fields::report : Fields::exact;
-    request.keepChart = svg;
+    request.grid = &command.grid;
+    request.decks = command.decks;
+    request.fields = command.fields;
+    request.keepChart = command.chart();
     TextSink table, errors;
     SweepOutcome outcome = runSweepAlone(
         request,
@@ -161,8 +153,8 @@ SweepRun sweepInMemory(std::string_view fields, bool svg, const std::vector<std:
         table, errors);
     SweepRun run{outcome.deckFailed ? 1 : 0, std::move(table.text), std::move(errors.text),
                  std::nullopt};
-    if (svg) {
-        run.svg = drawChart(grid, outcome, decks.size());
+    if (command.chart()) {
+        run.svg = drawChart(command.grid, outcome, decks.size());
     }
     return run;
 }

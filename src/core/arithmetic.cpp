@@ -27,6 +27,15 @@ void setUpArithmetic() {
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+ArithmeticScope::ArithmeticScope() {
+    std::fegetenv(&saved_);
+    setUpArithmetic();
+}
+
+ArithmeticScope::~ArithmeticScope() {
+    std::fesetenv(&saved_);
+}
+
 bool arithmeticIsSetUp() {
 #if defined(__x86_64__)
     // The SSE unit rounds every double and single operation: nearest even, subnormals kept

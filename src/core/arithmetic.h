@@ -1,6 +1,8 @@
 // The arithmetic environment of the calculation and its checked operations.
 #pragma once
 
+#include <cfenv>
+
 #include "core/extended.h"
 #include "core/platform_contract.h"
 #include "core/run_time_error.h"
@@ -11,6 +13,19 @@ namespace korv {
 // subnormals. The environment belongs to a thread: every thread that calculates sets it up
 // for itself.
 void setUpArithmetic();
+
+// Sets up the calculation's arithmetic on the calling thread for the scope's lifetime and
+// gives the caller its own environment back at the end.
+class ArithmeticScope {
+  public:
+    ArithmeticScope();
+    ~ArithmeticScope();
+    ArithmeticScope(const ArithmeticScope&) = delete;
+    ArithmeticScope& operator=(const ArithmeticScope&) = delete;
+
+  private:
+    std::fenv_t saved_;
+};
 
 // Whether the calling thread's environment is the one setUpArithmetic establishes.
 bool arithmeticIsSetUp();

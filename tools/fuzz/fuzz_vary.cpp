@@ -18,7 +18,7 @@
 namespace {
 
 using korv::sweep::Axis;
-using korv::sweep::GridError;
+using korv::sweep::UsageError;
 using korv::sweep::Input;
 using korv::sweep::InputValue;
 
@@ -73,7 +73,7 @@ void checkPoint(const Axis& axis, std::string_view name, std::uint64_t i) {
     double converted = 0.0;
     require(convertText(axis.input(), text, converted));
     require(converted == stored(axis.input(), value));
-    const std::variant<Axis, GridError> parsed = Axis::parse(std::string(name) + "=" + text);
+    const std::variant<Axis, UsageError> parsed = Axis::parse(std::string(name) + "=" + text);
     const Axis* again = std::get_if<Axis>(&parsed);
     require(again != nullptr);
     require(again->size() == 1 && sameBits(axis.input(), again->value(0), value));
@@ -83,8 +83,8 @@ void checkPoint(const Axis& axis, std::string_view name, std::uint64_t i) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view option(reinterpret_cast<const char*>(data), size);
-    std::variant<Axis, GridError> parsed = Axis::parse(option);
-    if (const GridError* refused = std::get_if<GridError>(&parsed)) {
+    std::variant<Axis, UsageError> parsed = Axis::parse(option);
+    if (const UsageError* refused = std::get_if<UsageError>(&parsed)) {
         require(!refused->message.empty());
         return 0;
     }

@@ -14,11 +14,8 @@ namespace korv::sweep {
 
 namespace {
 
-// A message quotes at most this much of a text it was given.
-constexpr std::size_t kShownCharacters = 60;
-
-GridError refusal(std::string_view option, const std::string& what) {
-    return GridError{"--vary " + shownText(option) + ": " + what};
+UsageError refusal(std::string_view option, const std::string& what) {
+    return UsageError{"--vary " + shownText(option) + ": " + what};
 }
 
 // plainText(m, e) written into out when it has at most capacity characters (its length),
@@ -79,52 +76,6 @@ int convert(Input input, std::string_view text, InputValue& value) {
 
 }  // namespace
 
-std::string escapedControls(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string usageLine(std::string_view message) {
-    std::string line = "korventapsilum-sweep: ";
-    for (char c : message) {
-        line +=
-            c == '\n' || c == '\r' ? std::string(" ") : escapedControls(std::string_view(&c, 1));
-    }
-    return line + " (see --help)\n";
-}
-
-std::string shownText(std::string_view text) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // A character starts at every byte that is not a UTF-8 continuation byte.
-        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80 &&
-            ++characters > kShownCharacters) {
-            return escapedControls(text.substr(0, i)) + "...";
-        }
-    }
-    return escapedControls(text);
-}
-
-ArithmeticScope::ArithmeticScope() {
-    std::fegetenv(&saved_);
-    setUpArithmetic();
-}
-
-ArithmeticScope::~ArithmeticScope() {
-    std::fesetenv(&saved_);
-}
-
 std::optional<Input> inputByName(std::string_view name) {
     for (const InputQuantity& q : kInputQuantities) {
         if (q.name == name) {
@@ -176,8 +127,8 @@ InputValue Axis::value(std::uint64_t i) const {
     return v;
 }
 
-std::optional<GridError> Axis::check(std::string_view option, const std::string& text,
-                                     InputValue& value) const {
+std::optional<UsageError> Axis::check(std::string_view option, const std::string& text,
+                                      InputValue& value) const {
     int error = convert(input_, text, value);
     if (error != 0) {
         return refusal(option, "the value '" + shownText(text) +
@@ -187,7 +138,7 @@ std::optional<GridError> Axis::check(std::string_view option, const std::string&
     return std::nullopt;
 }
 
-std::optional<GridError> Axis::parseList(std::string_view option, std::string_view values) {
+std::optional<UsageError> Axis::parseList(std::string_view option, std::string_view values) {
     std::size_t start = 0;
     for (;;) {
         std::size_t comma = values.find(',', start);
@@ -196,7 +147,7 @@ std::optional<GridError> Axis::parseList(std::string_view option, std::string_vi
             return refusal(option, "empty value in the list");
         }
         InputValue value;
-        if (std::optional<GridError> refused = check(option, item, value)) {
+        if (std::optional<UsageError> refused = check(option, item, value)) {
             return refused;
         }
         listedValues_.push_back(value);
@@ -210,7 +161,7 @@ std::optional<GridError> Axis::parseList(std::string_view option, std::string_vi
     return std::nullopt;
 }
 
-std::optional<GridError> Axis::parseRange(std::string_view option, std::string_view values) {
+std::optional<UsageError> Axis::parseRange(std::string_view option, std::string_view values) {
     std::string_view parts[3];
     std::size_t start = 0;
     for (int p = 0; p < 3; ++p) {
@@ -254,7 +205,7 @@ std::optional<GridError> Axis::parseRange(std::string_view option, std::string_v
     InputValue value;
     for (std::uint64_t i : {std::uint64_t{0}, std::uint64_t{1}, size_ - 1}) {
         if (i < size_) {
-            if (std::optional<GridError> refused = check(option, text(i), value)) {
+            if (std::optional<UsageError> refused = check(option, text(i), value)) {
                 return refused;
             }
         }
@@ -262,7 +213,7 @@ std::optional<GridError> Axis::parseRange(std::string_view option, std::string_v
     return std::nullopt;
 }
 
-std::variant<Axis, GridError> Axis::parse(std::string_view option) {
+std::variant<Axis, UsageError> Axis::parse(std::string_view option) {
     ArithmeticScope arithmetic;  // the values are converted as the calculation's inputs
     std::size_t equals = option.find('=');
     if (equals == std::string_view::npos) {
@@ -277,27 +228,27 @@ std::variant<Axis, GridError> Axis::parse(std::string_view option) {
     }
     Axis axis;
     axis.input_ = *input;
-    std::optional<GridError> refused = values.find(':') == std::string_view::npos
-                                           ? axis.parseList(option, values)
-                                           : axis.parseRange(option, values);
+    std::optional<UsageError> refused = values.find(':') == std::string_view::npos
+                                            ? axis.parseList(option, values)
+                                            : axis.parseRange(option, values);
     if (refused) {
         return *std::move(refused);
     }
     return axis;
 }
 
-std::variant<Grid, GridError> Grid::of(std::vector<Axis> axes) {
+std::variant<Grid, UsageError> Grid::of(std::vector<Axis> axes) {
     Grid grid;
     for (std::size_t i = 0; i < axes.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (axes[i].input() == axes[j].input()) {
-                return GridError{"--vary: the input " + std::string(inputName(axes[i].input())) +
-                                 " is varied twice"};
+                return UsageError{"--vary: the input " + std::string(inputName(axes[i].input())) +
+                                  " is varied twice"};
             }
         }
         std::uint64_t n = axes[i].size();
         if (grid.size_ > std::numeric_limits<std::uint64_t>::max() / 2 / n) {
-            return GridError{"--vary: the grid has too many points"};
+            return UsageError{"--vary: the grid has too many points"};
         }
         grid.size_ *= n;
     }
@@ -305,11 +256,11 @@ std::variant<Grid, GridError> Grid::of(std::vector<Axis> axes) {
     return grid;
 }
 
-std::variant<Grid, GridError> gridOf(const std::vector<std::string>& varies) {
+std::variant<Grid, UsageError> gridOf(const std::vector<std::string>& varies) {
     std::vector<Axis> axes;
     for (const std::string& vary : varies) {
-        std::variant<Axis, GridError> axis = Axis::parse(vary);
-        if (GridError* refused = std::get_if<GridError>(&axis)) {
+        std::variant<Axis, UsageError> axis = Axis::parse(vary);
+        if (UsageError* refused = std::get_if<UsageError>(&axis)) {
             return std::move(*refused);
         }
         axes.push_back(std::move(*std::get_if<Axis>(&axis)));

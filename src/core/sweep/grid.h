@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cfenv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "core/design.h"
 #include "core/quantities.h"
 #include "core/sweep/decimal_text.h"
+#include "core/sweep/usage.h"
 
 namespace korv::sweep {
 
@@ -31,24 +31,6 @@ void setInput(DesignInputs& inputs, Input input, InputValue value);
 // The input's value widened to double (the blade number as a whole number).
 double inputAsDouble(const DesignInputs& inputs, Input input);
 
-// Sets up the calculation's arithmetic on the calling thread for the scope's lifetime and
-// gives the caller its own environment back at the end.
-class ArithmeticScope {
-  public:
-    ArithmeticScope();
-    ~ArithmeticScope();
-    ArithmeticScope(const ArithmeticScope&) = delete;
-    ArithmeticScope& operator=(const ArithmeticScope&) = delete;
-
-  private:
-    std::fenv_t saved_;
-};
-
-// A usage error in the grid: the one-line message names what is wrong.
-struct GridError {
-    std::string message;
-};
-
 // One varied input: either listed values or the decimal range FROM + i*STEP, i = 0 .. count-1,
 // kept as whole numbers of units of 10^scale so that every point is exact.
 class Axis {
@@ -61,14 +43,14 @@ class Axis {
     std::string text(std::uint64_t i) const;
 
     // Reads NAME=FROM:TO:STEP or NAME=V1,V2,..., or names what is wrong with it.
-    static std::variant<Axis, GridError> parse(std::string_view option);
+    static std::variant<Axis, UsageError> parse(std::string_view option);
 
   private:
     // The value of text by the deck rules into value, or the refusal.
-    std::optional<GridError> check(std::string_view option, const std::string& text,
-                                   InputValue& value) const;
-    std::optional<GridError> parseList(std::string_view option, std::string_view values);
-    std::optional<GridError> parseRange(std::string_view option, std::string_view values);
+    std::optional<UsageError> check(std::string_view option, const std::string& text,
+                                    InputValue& value) const;
+    std::optional<UsageError> parseList(std::string_view option, std::string_view values);
+    std::optional<UsageError> parseRange(std::string_view option, std::string_view values);
 
     Input input_ = Input::Vs;
     std::uint64_t size_ = 0;
@@ -79,20 +61,12 @@ class Axis {
     int scale_ = 0;
 };
 
-// A text the user gave, as a message shows it: control bytes as \xNN.
-std::string escapedControls(std::string_view text);
-// A usage error as korventapsilum-sweep writes it to standard error: its name, the message on
-// one line (line ends as blanks, control bytes as \xNN), and where to look.
-std::string usageLine(std::string_view message);
-// At most the first 60 characters of such a text, escaped, with "..." after a cut.
-std::string shownText(std::string_view text);
-
 // Every varied input, outermost first; the points are the product of their values.
 class Grid {
   public:
     // The grid of the axes, or the refusal of an input varied twice or of a grid of more
     // points than can be counted.
-    static std::variant<Grid, GridError> of(std::vector<Axis> axes);
+    static std::variant<Grid, UsageError> of(std::vector<Axis> axes);
     const std::vector<Axis>& axes() const { return axes_; }
     std::uint64_t size() const { return size_; }
     // The index of point p along each axis.
@@ -105,6 +79,6 @@ class Grid {
 };
 
 // The grid of the --vary texts, in the order given, or the first refusal among them.
-std::variant<Grid, GridError> gridOf(const std::vector<std::string>& varies);
+std::variant<Grid, UsageError> gridOf(const std::vector<std::string>& varies);
 
 }  // namespace korv::sweep

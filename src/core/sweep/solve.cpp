@@ -21,8 +21,8 @@ namespace {
 // than FROM and TO have: 10^7 >= M-1, so that no two scan steps fall on the same decimal.
 constexpr int kScanPlaces = 7;
 
-SolveError solveError(std::string_view option, const std::string& what) {
-    return SolveError{"--solve " + shownText(option) + ": " + what};
+UsageError solveError(std::string_view option, const std::string& what) {
+    return UsageError{"--solve " + shownText(option) + ": " + what};
 }
 
 std::string resultNames() {
@@ -35,7 +35,7 @@ std::string resultNames() {
 
 }  // namespace
 
-std::variant<SolveRange, SolveError> parseSolveRange(std::string_view option) {
+std::variant<SolveRange, UsageError> parseSolveRange(std::string_view option) {
     std::size_t equals = option.find('=');
     if (equals == std::string_view::npos) {
         return solveError(option, "expected NAME=FROM:TO");
@@ -70,9 +70,9 @@ std::variant<SolveRange, SolveError> parseSolveRange(std::string_view option) {
     return range;
 }
 
-std::variant<Condition, SolveError> parseCondition(std::string_view option) {
+std::variant<Condition, UsageError> parseCondition(std::string_view option) {
     auto fail = [&](const std::string& what) {
-        return SolveError{"--for " + shownText(option) + ": " + what};
+        return UsageError{"--for " + shownText(option) + ": " + what};
     };
     std::size_t at = option.find_first_of("<>");
     if (at == std::string_view::npos || at + 1 >= option.size() || option[at + 1] != '=') {
@@ -99,7 +99,7 @@ std::variant<Condition, SolveError> parseCondition(std::string_view option) {
     return condition;
 }
 
-std::variant<std::uint64_t, SolveError> parseScan(std::string_view text) {
+std::variant<std::uint64_t, UsageError> parseScan(std::string_view text) {
     std::uint64_t n = 0;
     bool digits = !text.empty() && text.size() <= 9 &&
                   text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -107,7 +107,7 @@ std::variant<std::uint64_t, SolveError> parseScan(std::string_view text) {
         n = n * 10 + static_cast<std::uint64_t>(c - '0');
     }
     if (!digits || n < 2 || n > kMostScan) {
-        return SolveError{"--scan " + shownText(text) +
+        return UsageError{"--scan " + shownText(text) +
                           ": M is a decimal whole number from 2 to 10000000"};
     }
     return n;
@@ -124,20 +124,20 @@ float fromOrderedKey(std::int64_t key) {
     return std::bit_cast<float>(key < 0 ? bits | 0x80000000u : bits);
 }
 
-std::variant<std::optional<Solve>, SolveError> makeSolve(const SolveOptions& options,
+std::variant<std::optional<Solve>, UsageError> makeSolve(const SolveOptions& options,
                                                          const Grid& grid) {
     if (!options.solve) {
         if (!options.conditions.empty()) {
-            return SolveError{"--for needs --solve"};
+            return UsageError{"--for needs --solve"};
         }
         if (options.scan) {
-            return SolveError{"--scan needs --solve"};
+            return UsageError{"--scan needs --solve"};
         }
         return std::optional<Solve>();
     }
     const std::string& option = *options.solve;
-    std::variant<SolveRange, SolveError> parsed = parseSolveRange(option);
-    if (auto* error = std::get_if<SolveError>(&parsed)) {
+    std::variant<SolveRange, UsageError> parsed = parseSolveRange(option);
+    if (auto* error = std::get_if<UsageError>(&parsed)) {
         return *error;
     }
     const SolveRange& range = std::get<SolveRange>(parsed);
@@ -153,16 +153,16 @@ std::variant<std::optional<Solve>, SolveError> makeSolve(const SolveOptions& opt
         return solveError(option, "needs at least one --for");
     }
     for (const std::string& text : options.conditions) {
-        std::variant<Condition, SolveError> condition = parseCondition(text);
-        if (auto* error = std::get_if<SolveError>(&condition)) {
+        std::variant<Condition, UsageError> condition = parseCondition(text);
+        if (auto* error = std::get_if<UsageError>(&condition)) {
             return *error;
         }
         solve.conditions.push_back(std::get<Condition>(condition));
     }
     std::uint64_t scan = kDefaultScan;
     if (options.scan) {
-        std::variant<std::uint64_t, SolveError> m = parseScan(*options.scan);
-        if (auto* error = std::get_if<SolveError>(&m)) {
+        std::variant<std::uint64_t, UsageError> m = parseScan(*options.scan);
+        if (auto* error = std::get_if<UsageError>(&m)) {
             return *error;
         }
         scan = std::get<std::uint64_t>(m);

@@ -24,11 +24,6 @@ inline constexpr std::string_view kSolveHeader =
     "deck,Vs,Pe,w,t,Z,D,N,Ds,Pa,Pv,RHO,G,k,Rt,T,AeAo,Va,Vr,Sigma,TauC,Ap,Ao,Ae,PD,status,"
     "limit\r\n";
 
-// A usage error of --solve, --for or --scan: the one-line message names what is wrong.
-struct SolveError {
-    std::string message;
-};
-
 // RESULT>=VALUE or RESULT<=VALUE.
 struct Condition {
     ResultLine result = ResultLine::PD;
@@ -44,10 +39,10 @@ struct SolveRange {
     Decimal to;
 };
 
-std::variant<SolveRange, SolveError> parseSolveRange(std::string_view option);
-std::variant<Condition, SolveError> parseCondition(std::string_view option);
+std::variant<SolveRange, UsageError> parseSolveRange(std::string_view option);
+std::variant<Condition, UsageError> parseCondition(std::string_view option);
 // M of --scan: decimal digits only, 2 to 10^7.
-std::variant<std::uint64_t, SolveError> parseScan(std::string_view text);
+std::variant<std::uint64_t, UsageError> parseScan(std::string_view text);
 
 inline constexpr std::uint64_t kDefaultScan = 1000;
 inline constexpr std::uint64_t kMostScan = 10000000;
@@ -70,7 +65,7 @@ struct SolveOptions {
 
 // The solve the options ask for over grid, none when they ask for none, or the usage error.
 // Converts FROM, TO and the scan points by the deck rules on the calling thread.
-std::variant<std::optional<Solve>, SolveError> makeSolve(const SolveOptions& options,
+std::variant<std::optional<Solve>, UsageError> makeSolve(const SolveOptions& options,
                                                          const Grid& grid);
 
 // The single-precision values as whole numbers in the same order, adjacent values adjacent

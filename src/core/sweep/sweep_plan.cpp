@@ -243,21 +243,22 @@ std::string drawChart(const Grid& grid, const SweepOutcome& outcome, std::size_t
     return renderChart(texts, outcome.chart);
 }
 
-std::string chartRefusal(const Grid& grid, std::size_t decks, ChartKind kind) {
+std::optional<UsageError> chartRefusal(const Grid& grid, std::size_t decks, ChartKind kind) {
     if (kind == ChartKind::region) {
         if (grid.axes().size() > 1) {
-            return "--svg: the chart of the admissible region shows at most one varied input";
+            return UsageError{
+                "--svg: the chart of the admissible region shows at most one varied input"};
         }
     } else if (grid.axes().empty()) {
-        return "--svg: the chart needs at least one --vary";
+        return UsageError{"--svg: the chart needs at least one --vary"};
     }
     if (grid.axes().size() > 2) {
-        return "--svg: the chart shows at most two varied inputs";
+        return UsageError{"--svg: the chart shows at most two varied inputs"};
     }
     if (grid.size() > kMostChartPoints / decks) {
-        return "--svg: the chart shows at most 100000 points";
+        return UsageError{"--svg: the chart shows at most 100000 points"};
     }
-    return "";
+    return std::nullopt;
 }
 
 }  // namespace korv::sweep

@@ -123,8 +123,8 @@ std::string drawChart(const Grid& grid, const SweepOutcome& outcome, std::size_t
 // The design chart of the results, or the chart of the admissible region of a solve.
 enum class ChartKind { design, region };
 
-// Why the chart cannot be drawn for the grid over that many decks (a usage error naming it),
-// or empty when it can.
-std::string chartRefusal(const Grid& grid, std::size_t decks, ChartKind kind = ChartKind::design);
+// Why the chart cannot be drawn for the grid over that many decks, or none when it can.
+std::optional<UsageError> chartRefusal(const Grid& grid, std::size_t decks,
+                                       ChartKind kind = ChartKind::design);
 
 }  // namespace korv::sweep

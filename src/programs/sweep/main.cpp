@@ -14,6 +14,7 @@
 #include "core/input_deck.h"
 #include "core/sweep/chart.h"
 #include "core/sweep/chart_inputs.h"
+#include "core/sweep/command.h"
 #include "core/sweep/grid.h"
 #include "programs/sweep/output_file.h"
 #include "programs/sweep/platform.h"
@@ -26,16 +27,9 @@ namespace {
 
 using namespace korv::sweep;
 
-constexpr const char* kProgram = "korventapsilum-sweep";
-constexpr const char* kVersion = "korventapsilum-sweep " KORV_VERSION;
-constexpr int kUsage = 2;
-constexpr int kMostJobs = 1024;
-// A message of the command-line reader quotes what it was given; beyond this it is cut.
-constexpr std::size_t kLongestParseMessage = 200;
-
 // Messages of the sweep itself, one line each; a failure to write them changes nothing.
 void say(const std::string& line) {
-    std::string bytes = std::string(kProgram) + ": " + line + "\n";
+    std::string bytes = std::string(kProgramName) + ": " + line + "\n";
     FileSink err(korv::kStandardError);
     (void)err.write(bytes);
 }
@@ -43,7 +37,7 @@ void say(const std::string& line) {
 int usageError(const std::string& message) {
     FileSink err(korv::kStandardError);
     (void)err.write(usageLine(message));
-    return kUsage;
+    return kUsageStatus;
 }
 
 int writeFailure(const std::string& name, int error) {
@@ -115,58 +109,18 @@ int writeFile(const std::string& path, int slot, Write write) {
     return status;
 }
 
-// N of --jobs: decimal digits only (no sign, no octal or hexadecimal), 1 to 1024.
-std::optional<int> parseJobs(const std::string& text) {
-    if (text.empty() || text.size() > 4 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    int n = std::stoi(text);
-    return n >= 1 && n <= kMostJobs ? std::optional<int>(n) : std::nullopt;
-}
-
-// A decimal whole number of digits only, at most 2^63 - 1.
-std::optional<std::uint64_t> parseCount(const std::string& text) {
-    if (text.empty() || text.size() > 19 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    std::uint64_t n = std::stoull(text);
-    return n <= static_cast<std::uint64_t>(INT64_MAX) ? std::optional<std::uint64_t>(n)
-                                                      : std::nullopt;
-}
-
-// X of --target-pd: a plain decimal (digits with at most one point), above 0 and at most 4,
-// where the area relation still leaves a projected area.
-std::optional<double> parseTargetPd(const std::string& text) {
-    if (text.empty() || text.size() > 20 ||
-        text.find_first_not_of("0123456789.") != std::string::npos ||
-        std::count(text.begin(), text.end(), '.') > 1 ||
-        text.find_first_of("0123456789") == std::string::npos) {
-        return std::nullopt;
-    }
-    double x = 0.0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-    if (ec != std::errc{} || end != text.data() + text.size() || !(x > 0.0) || x > 4.0) {
-        return std::nullopt;
-    }
-    return x;
-}
-
 // standardOutput is the descriptor of standard output, or -1 when it was closed at start.
 int run(int argc, char** argv, int standardOutput) {
     CLI::App app{
         "Runs the propeller cavitation check over ranges of the inputs and over many "
         "decks; writes the CSV table and the design chart as SVG.",
-        kProgram};
-    std::vector<std::string> varies;
-    std::vector<std::string> decks;
+        std::string(kProgramName)};
+    SweepOptions options;
     std::string fields = "exact";
-    std::string csvPath;
-    std::string svgPath;
+    std::string csvPath, svgPath, targetText, shardText, solveText, scanText;
     unsigned cores = std::thread::hardware_concurrency();
     std::string jobsText = std::to_string(cores == 0 ? 1 : std::min<unsigned>(cores, kMostJobs));
-    app.add_option("--vary", varies,
+    app.add_option("--vary", options.varies,
                    "Replaces the deck's value of an input (Vs Pe w t Z D N Ds Pa Pv RHO G k) by "
                    "the points FROM + i*STEP up to TO, or by the values listed; repeatable, the "
                    "first one the outermost loop")
@@ -174,7 +128,9 @@ int run(int argc, char** argv, int standardOutput) {
         ->allow_extra_args(false);
     app.add_option("--fields", fields,
                    "Results as exact shortest values, or as the report's field texts")
-        ->check(CLI::IsMember({"exact", "report"}))
+        ->check(
+            CLI::Validator([](const std::string& text) { return fieldsRefusal(text).value_or(""); },
+                           "{exact,report}"))
         ->capture_default_str();
     CLI::Option* csvOption =
         app.add_option("--csv", csvPath, "Writes the table to FILE instead of standard output")
@@ -184,7 +140,6 @@ int run(int argc, char** argv, int standardOutput) {
                        "Draws the design chart of P/D and Ae/Ao over the first varied input into "
                        "FILE")
             ->type_name("FILE");
-    std::string targetText;
     CLI::Option* targetOption =
         app.add_option("--target-pd", targetText,
                        "Draws the pitch ratio X in the chart's P/D panel and the Ae/Ao Burrill "
@@ -194,21 +149,18 @@ int run(int argc, char** argv, int standardOutput) {
                    "Worker threads, 1 to 1024; the output is the same for every number")
         ->type_name("N")
         ->capture_default_str();
-    std::string shardText;
     CLI::Option* shardOption =
         app.add_option("--shard", shardText,
                        "Writes only the K-th of N contiguous parts of the rows (the header only "
                        "with K = 1); the parts one after the other are the whole table")
             ->type_name("K/N");
-    SolveOptions solveOptions;
-    std::string solveText, scanText;
     CLI::Option* solveOption =
         app.add_option("--solve", solveText,
                        "Finds, for each point of the grid, every limit of the admissible values "
                        "of an input (not Z) between FROM and TO, exact to adjacent "
                        "single-precision values; adds the column limit")
             ->type_name("NAME=FROM:TO");
-    app.add_option("--for", solveOptions.conditions,
+    app.add_option("--for", options.conditions,
                    "A condition of admissibility for --solve, RESULT>=VALUE or RESULT<=VALUE; "
                    "repeatable, all must hold")
         ->type_name("CONDITION")
@@ -218,7 +170,8 @@ int run(int argc, char** argv, int standardOutput) {
                        "Points of --solve's range scanned before the limits are narrowed, 2 to "
                        "10000000 (default 1000)")
             ->type_name("M");
-    app.add_option("DECK", decks, "Deck files (default KORVENTAPSILUM.TSK)")->type_name("DECK");
+    app.add_option("DECK", options.decks, "Deck files (default KORVENTAPSILUM.TSK)")
+        ->type_name("DECK");
     // Help and version are ordinary flags, acted on only once the whole command line was
     // found good: an unknown option is a usage error whatever else is given.
     app.set_help_flag();
@@ -230,96 +183,37 @@ int run(int argc, char** argv, int standardOutput) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        std::string message = e.what();
-        if (message.size() > kLongestParseMessage) {
-            message = message.substr(0, kLongestParseMessage) + "...";
-        }
-        return usageError(message);
+        return usageError(cutParseMessage(e.what()));
     }
     if (help) {
         return out.write(app.help()) ? 0 : writeFailure("standard output", out.error());
     }
     if (version) {
-        return out.write(std::string(kVersion) + "\n")
+        return out.write(std::string(kProgramName) + " " KORV_VERSION "\n")
                    ? 0
                    : writeFailure("standard output", out.error());
     }
-    std::optional<int> jobs = parseJobs(jobsText);
-    if (!jobs) {
-        return usageError("--jobs " + shownText(jobsText) +
-                          ": N is a decimal whole number from 1 to 1024");
-    }
-    if (csvOption->count() > 0 && csvPath.empty()) {
-        return usageError("--csv: the file name is empty");
-    }
-    if (svgOption->count() > 0 && svgPath.empty()) {
-        return usageError("--svg: the file name is empty");
-    }
-    std::optional<double> targetPd;
-    if (targetOption->count() > 0) {
-        targetPd = parseTargetPd(targetText);
-        if (!targetPd) {
-            return usageError("--target-pd " + shownText(targetText) +
-                              ": X is a plain decimal pitch ratio above 0 and at most 4");
-        }
-        if (svgOption->count() == 0) {
-            return usageError("--target-pd: only with --svg, for the chart");
-        }
-    }
-    std::uint64_t shard = 1;
-    std::uint64_t shards = 1;
-    if (shardOption->count() > 0) {
-        std::size_t slash = shardText.find('/');
-        std::optional<std::uint64_t> k = parseCount(shardText.substr(0, slash));
-        std::optional<std::uint64_t> n =
-            slash == std::string::npos ? std::nullopt : parseCount(shardText.substr(slash + 1));
-        if (!k || !n || *k < 1 || *k > *n) {
-            return usageError("--shard " + shownText(shardText) +
-                              ": expected K/N, decimal whole numbers with 1 <= K <= N");
-        }
-        shard = *k;
-        shards = *n;
-    }
-    if (decks.empty()) {
-        decks.push_back(korv::kDeckName);
-    }
-
-    std::variant<Grid, GridError> made = gridOf(varies);
-    if (const GridError* refused = std::get_if<GridError>(&made)) {
+    options.fields = fields;
+    options.jobs = jobsText;
+    auto given = [](const CLI::Option* option, const std::string& text) {
+        return option->count() > 0 ? std::optional<std::string>(text) : std::nullopt;
+    };
+    options.csv = given(csvOption, csvPath);
+    options.svg = given(svgOption, svgPath);
+    options.targetPd = given(targetOption, targetText);
+    options.shard = given(shardOption, shardText);
+    options.solve = given(solveOption, solveText);
+    options.scan = given(scanOption, scanText);
+    std::variant<SweepCommand, UsageError> made = makeCommand(options, 1);
+    if (const UsageError* refused = std::get_if<UsageError>(&made)) {
         return usageError(refused->message);
     }
-    std::optional<Grid> grid(std::move(*std::get_if<Grid>(&made)));
-    if (solveOption->count() > 0) {
-        solveOptions.solve = solveText;
-    }
-    if (scanOption->count() > 0) {
-        solveOptions.scan = scanText;
-    }
-    std::optional<Solve> solve;
-    {
-        auto made = makeSolve(solveOptions, *grid);
-        if (const SolveError* error = std::get_if<SolveError>(&made)) {
-            return usageError(error->message);
-        }
-        solve = std::move(std::get<std::optional<Solve>>(made));
-    }
-    if (solve && shards > 1) {
-        return usageError("--shard: the limits are found over the whole grid, not a --shard");
-    }
-    if (solve && targetPd) {
-        return usageError("--target-pd: drawn in the design chart, not in a --solve's chart");
-    }
-    bool chart = !svgPath.empty();
-    if (chart && shards > 1) {
-        return usageError("--svg: the chart is drawn from the whole sweep, not a --shard");
-    }
-    if (chart) {
-        if (std::string refused =
-                chartRefusal(*grid, decks.size(), solve ? ChartKind::region : ChartKind::design);
-            !refused.empty()) {
-            return usageError(refused);
-        }
-    }
+    const SweepCommand& command = std::get<SweepCommand>(made);
+    const std::vector<std::string>& decks = command.decks;
+    const std::optional<Solve>& solve = command.solve;
+    const bool chart = command.chart();
+    csvPath = command.csvPath;
+    svgPath = command.svgPath;
 
     // The names are compared before anything is created: a table or chart written over a
     // deck would destroy the input it is computed from, and one over the other would lose it.
@@ -361,14 +255,14 @@ int run(int argc, char** argv, int standardOutput) {
     catchInterrupts(progress);
     FileSink progressLine(korv::kStandardError);
     SweepSettings settings;
-    settings.grid = &*grid;
+    settings.grid = &command.grid;
     settings.decks = decks;
-    settings.fields = fields == "report" ? Fields::report : Fields::exact;
-    settings.jobs = static_cast<unsigned>(*jobs);
+    settings.fields = command.fields;
+    settings.jobs = command.jobs;
     settings.keepChart = chart;
     settings.progress = progress ? &progressLine : nullptr;
-    settings.shard = shard;
-    settings.shards = shards;
+    settings.shard = command.shard;
+    settings.shards = command.shards;
     SweepOutcome outcome;
     std::vector<RegionPoint> region;
     auto sweepInto = [&](FileSink& table, int fd) {
@@ -398,8 +292,8 @@ int run(int argc, char** argv, int standardOutput) {
     if (chart && solve) {
         RegionTexts texts;
         texts.title = outcome.title;
-        if (!grid->axes().empty()) {
-            texts.xName = std::string(inputName(grid->axes()[0].input()));
+        if (!command.grid.axes().empty()) {
+            texts.xName = std::string(inputName(command.grid.axes()[0].input()));
         }
         texts.yName = std::string(inputName(solve->input));
         for (const Condition& condition : solve->conditions) {
@@ -414,7 +308,7 @@ int run(int argc, char** argv, int standardOutput) {
         return status != 0 ? status : (outcome.deckFailed ? 1 : 0);
     }
     if (chart) {
-        std::string document = drawChart(*grid, outcome, decks.size(), targetPd);
+        std::string document = drawChart(command.grid, outcome, decks.size(), command.targetPd);
         int status = writeFile(svgPath, 1, [&](FileSink& svg, int) {
             return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
         });

@@ -60,7 +60,7 @@ const OptionCase kOptionCases[] = {
 };
 
 // makeSolve as the command line reaches it.
-std::variant<std::optional<Solve>, SolveError> solveOf(const std::vector<std::string>& args) {
+std::variant<std::optional<Solve>, UsageError> solveOf(const std::vector<std::string>& args) {
     SolveOptions options;
     std::vector<Axis> axes;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
@@ -79,7 +79,7 @@ std::variant<std::optional<Solve>, SolveError> solveOf(const std::vector<std::st
 TEST(SolveOptions, ReadIntoValuesOrOneUsageError) {
     for (const OptionCase& c : kOptionCases) {
         auto made = solveOf(c.args);
-        const SolveError* error = std::get_if<SolveError>(&made);
+        const UsageError* error = std::get_if<UsageError>(&made);
         if (c.message.empty()) {
             EXPECT_EQ(error, nullptr) << c.args[1] << ": " << error->message;
         } else {
@@ -95,7 +95,7 @@ TEST(SolveOptions, ScanFromTwoToTenMillion) {
         EXPECT_TRUE(std::holds_alternative<std::uint64_t>(parseScan(good))) << good;
     }
     for (const char* bad : {"", "0", "1", "10000001", "99999999999999999999", "-5", "1e3", " 5"}) {
-        EXPECT_TRUE(std::holds_alternative<SolveError>(parseScan(bad))) << bad;
+        EXPECT_TRUE(std::holds_alternative<UsageError>(parseScan(bad))) << bad;
     }
 }
 

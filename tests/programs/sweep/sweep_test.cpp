@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "core/arithmetic.h"
 #include "core/sizing.h"
 #include "core/sweep/grid.h"
 #include "core/sweep/progress.h"
@@ -168,8 +169,8 @@ TEST(Grid, BadVaryTextsAreUsageErrorsNamingTheCause) {
         {"Z=0:3000000000:1", "(6100"},
     };
     for (const auto& [option, message] : cases) {
-        std::variant<Axis, GridError> parsed = Axis::parse(option);
-        const GridError* e = std::get_if<GridError>(&parsed);
+        std::variant<Axis, UsageError> parsed = Axis::parse(option);
+        const UsageError* e = std::get_if<UsageError>(&parsed);
         if (e == nullptr) {
             ADD_FAILURE() << option << " was accepted";
             continue;
@@ -178,17 +179,17 @@ TEST(Grid, BadVaryTextsAreUsageErrorsNamingTheCause) {
         EXPECT_EQ(e->message.find('\n'), std::string::npos) << option;
     }
     std::vector<Axis> twice{axisOf("D=1"), axisOf("N=1"), axisOf("D=2")};
-    std::variant<Grid, GridError> made = Grid::of(std::move(twice));
-    const GridError* e = std::get_if<GridError>(&made);
+    std::variant<Grid, UsageError> made = Grid::of(std::move(twice));
+    const UsageError* e = std::get_if<UsageError>(&made);
     ASSERT_NE(e, nullptr) << "D varied twice was accepted";
     EXPECT_EQ(e->message, "--vary: the input D is varied twice");
     // From the texts: the first refused text is the error, and good texts make the axes in order.
     made = sweep::gridOf(std::vector<std::string>{"N=1,2", "Q=1", "D=x"});
-    e = std::get_if<GridError>(&made);
+    e = std::get_if<UsageError>(&made);
     ASSERT_NE(e, nullptr);
     EXPECT_NE(e->message.find("'Q'"), std::string::npos) << e->message;
     made = sweep::gridOf(std::vector<std::string>{"N=1,2", "D=1", "N=3"});
-    ASSERT_NE(std::get_if<GridError>(&made), nullptr) << "N varied twice was accepted";
+    ASSERT_NE(std::get_if<UsageError>(&made), nullptr) << "N varied twice was accepted";
     made = sweep::gridOf(std::vector<std::string>{"N=1,2", "D=1:3:1"});
     const Grid* grid = std::get_if<Grid>(&made);
     ASSERT_NE(grid, nullptr);
