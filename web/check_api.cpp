@@ -235,9 +235,7 @@ __attribute__((export_name("korv_read_deck"))) std::int32_t korvReadDeck(const c
         return reading.failure->number;
     }
     for (std::size_t i = 0; i < korv::kInputQuantities.size(); ++i) {
-        const korv::InputQuantity& q = korv::kInputQuantities[i];
-        values[i] = q.real != nullptr ? static_cast<double>(reading.inputs.*q.real)
-                                      : static_cast<double>(reading.inputs.*q.integer);
+        values[i] = korv::inputAsDouble(reading.inputs, korv::kInputQuantities[i].input);
     }
     return 0;
 }

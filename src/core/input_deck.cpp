@@ -48,8 +48,13 @@ int readDeckContents(TextInputFile& file, DesignInputs& in, std::string* heading
         std::size_t count = 0;
         for (const InputQuantity& q : kInputQuantities) {
             if (q.deckLine == valueLine) {
-                items[count++] =
-                    q.real != nullptr ? realItem(in.*q.real) : integerItem(in.*q.integer);
+                items[count++] = visitInput(in, q.input, [](auto& value) {
+                    if constexpr (std::is_same_v<decltype(value), float&>) {
+                        return realItem(value);
+                    } else {
+                        return integerItem(value);
+                    }
+                });
             }
         }
         if (int error = readFreeFormValues(file, std::span(items, count)); error != 0) {

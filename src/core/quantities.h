@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/design.h"
@@ -43,6 +44,59 @@ inline constexpr std::array<InputQuantity, 13> kInputQuantities = {{
     {Input::G, "G", "Gravity", "m/s2", &DesignInputs::G, nullptr, 6},
     {Input::k, "k", "Keller constant", "", &DesignInputs::k, nullptr, 7},
 }};
+
+// One value of an input as the deck reading stores it: single precision, or for the blade
+// number a whole number.
+struct InputValue {
+    float real = 0.0f;
+    std::int32_t integer = 0;
+};
+
+// The input's member of inputs, given to f as a float& or, for the blade number, as a
+// std::int32_t& (const for const inputs). The accessors below, and every other reader or
+// writer of an input by its place in the table, go through here.
+template <typename Inputs, typename F>
+constexpr decltype(auto) visitInput(Inputs& inputs, Input input, F&& f) {
+    const InputQuantity& q = kInputQuantities[static_cast<std::size_t>(input)];
+    return q.real != nullptr ? f(inputs.*q.real) : f(inputs.*q.integer);
+}
+
+constexpr InputValue inputValue(const DesignInputs& inputs, Input input) {
+    InputValue v;
+    const InputQuantity& q = kInputQuantities[static_cast<std::size_t>(input)];
+    if (q.real != nullptr) {
+        v.real = inputs.*q.real;
+    } else {
+        v.integer = inputs.*q.integer;
+    }
+    return v;
+}
+
+constexpr void setInput(DesignInputs& inputs, Input input, InputValue v) {
+    const InputQuantity& q = kInputQuantities[static_cast<std::size_t>(input)];
+    if (q.real != nullptr) {
+        inputs.*q.real = v.real;
+    } else {
+        inputs.*q.integer = v.integer;
+    }
+}
+
+// The input's value widened to double (the blade number as a whole number).
+constexpr double inputAsDouble(const DesignInputs& inputs, Input input) {
+    return visitInput(inputs, input, [](auto v) { return static_cast<double>(v); });
+}
+
+// The inputs' names in deck order, separated by blanks; without the blade number when the
+// caller cannot take a whole number.
+inline std::string inputNames(bool withBlades = true) {
+    std::string names;
+    for (const InputQuantity& q : kInputQuantities) {
+        if (withBlades || q.input != Input::Z) {
+            names += (names.empty() ? "" : " ") + std::string(q.name);
+        }
+    }
+    return names;
+}
 
 struct ResultQuantity {
     ResultLine line;

@@ -18,9 +18,9 @@
 namespace {
 
 using korv::sweep::Axis;
-using korv::sweep::UsageError;
 using korv::sweep::Input;
 using korv::sweep::InputValue;
+using korv::sweep::UsageError;
 
 // The value as a number that orders like the stored one; false when the deck rules refuse it.
 bool convertText(Input input, const std::string& text, double& out) {

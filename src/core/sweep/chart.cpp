@@ -265,7 +265,7 @@ void planAxes(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoint>
     }
     plan.left = std::max(72.0, 40.0 + yLabelWidth);
     Axis& xAxis = plan.xAxis;
-    const double xMinStep = texts.xName == "Z" ? 1.0 : 0.0;
+    const double xMinStep = texts.xIsBladeNumber ? 1.0 : 0.0;
     if (points.empty()) {
         xAxis = roundAxis(0.0, 1.0, 5, 0.0);
     } else {

@@ -45,6 +45,8 @@ struct ChartTexts {
     std::optional<double> targetPd = std::nullopt;
     // The deck's own point (its own values of the varied inputs), marked; curve is unused.
     std::optional<ChartPoint> deckPoint = std::nullopt;
+    // The first varied input is the blade number: its ticks fall on whole numbers.
+    bool xIsBladeNumber = false;
 };
 
 // The whole SVG document. Each curve is drawn through each deck's points in the order of their x

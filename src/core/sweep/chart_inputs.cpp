@@ -18,11 +18,7 @@ std::vector<std::string> fixedInputItems(const DesignInputs& deck, const std::ve
         }
         const InputQuantity& q = quantityOf(input);
         std::string item = std::string(q.name) + " = ";
-        if (q.integer != nullptr) {
-            appendInput(item, deck.*q.integer);
-        } else {
-            appendInput(item, deck.*q.real);
-        }
+        appendInputText(item, deck, input);
         if (!q.unit.empty()) {
             item += ' ';
             item += q.unit == "kg/m3" ? std::string("kg/m\xC2\xB3") : std::string(q.unit);

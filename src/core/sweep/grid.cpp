@@ -89,20 +89,6 @@ std::string_view inputName(Input input) {
     return quantityOf(input).name;
 }
 
-void setInput(DesignInputs& in, Input input, InputValue v) {
-    const InputQuantity& q = quantityOf(input);
-    if (q.real != nullptr) {
-        in.*q.real = v.real;
-    } else {
-        in.*q.integer = v.integer;
-    }
-}
-
-double inputAsDouble(const DesignInputs& in, Input input) {
-    const InputQuantity& q = quantityOf(input);
-    return q.real != nullptr ? static_cast<double>(in.*q.real) : static_cast<double>(in.*q.integer);
-}
-
 std::string Axis::text(std::uint64_t i) const {
     if (!listed_.empty()) {
         return listed_[i];
@@ -223,8 +209,8 @@ std::variant<Axis, UsageError> Axis::parse(std::string_view option) {
     std::string_view values = option.substr(equals + 1);
     std::optional<Input> input = inputByName(name);
     if (!input) {
-        return refusal(option, "unknown input name '" + shownText(name) +
-                                   "' (one of Vs Pe w t Z D N Ds Pa Pv RHO G k)");
+        return refusal(
+            option, "unknown input name '" + shownText(name) + "' (one of " + inputNames() + ")");
     }
     Axis axis;
     axis.input_ = *input;

@@ -22,15 +22,6 @@ using korv::Input;
 std::optional<Input> inputByName(std::string_view name);
 std::string_view inputName(Input input);
 
-// One value of an input, as the deck reading stores it.
-struct InputValue {
-    float real = 0.0f;
-    std::int32_t integer = 0;
-};
-void setInput(DesignInputs& inputs, Input input, InputValue value);
-// The input's value widened to double (the blade number as a whole number).
-double inputAsDouble(const DesignInputs& inputs, Input input);
-
 // One varied input: either listed values or the decimal range FROM + i*STEP, i = 0 .. count-1,
 // kept as whole numbers of units of 10^scale so that every point is exact.
 class Axis {

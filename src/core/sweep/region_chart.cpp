@@ -106,7 +106,7 @@ double drawOverX(SvgWriter& w, const RegionTexts& texts, const std::vector<Regio
         xHi = any ? std::max(xHi, *p.x) : *p.x;
         any = true;
     }
-    Scale x{roundScale(xLo, xHi, 8, texts.xName == "Z" ? 1.0 : 0.0), kLeft, kLeft + kPlotWidth};
+    Scale x{roundScale(xLo, xHi, 8, texts.xIsBladeNumber ? 1.0 : 0.0), kLeft, kLeft + kPlotWidth};
     // Each deck's points along x.
     std::vector<std::size_t> order(points.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -32,6 +32,8 @@ struct RegionTexts {
     std::vector<std::string> conditions;
     float from = 0.0f;  // the range searched, as converted
     float to = 1.0f;
+    // The varied input is the blade number: its ticks fall on whole numbers.
+    bool xIsBladeNumber = false;
 };
 
 // The whole document; the same input always gives the same bytes. Every boundary is a marker

@@ -11,9 +11,11 @@
 
 namespace korv::sweep {
 
-// The table of a solve is the sweep's with one more column.
-static_assert(kSolveHeader.substr(0, kHeader.size() - 2) == kHeader.substr(0, kHeader.size() - 2) &&
-              kSolveHeader.substr(kHeader.size() - 2) == ",limit\r\n");
+std::string solveHeader() {
+    std::string header = tableHeader();
+    header.resize(header.size() - 2);  // the line end, after which the limit's column goes
+    return header + ",limit\r\n";
+}
 
 namespace {
 
@@ -43,8 +45,8 @@ std::variant<SolveRange, UsageError> parseSolveRange(std::string_view option) {
     std::string_view name = option.substr(0, equals);
     std::optional<Input> input = inputByName(name);
     if (!input) {
-        return solveError(option, "unknown input name '" + shownText(name) +
-                                      "' (one of Vs Pe w t D N Ds Pa Pv RHO G k)");
+        return solveError(option, "unknown input name '" + shownText(name) + "' (one of " +
+                                      inputNames(false) + ")");
     }
     if (*input == Input::Z) {
         return solveError(option, "the number of blades Z cannot be solved for");
@@ -243,9 +245,8 @@ std::string_view limitName(Limit limit) {
 }
 
 PointSolution solvePoint(const Solve& solve, DesignInputs inputs) {
-    const InputQuantity& q = quantityOf(solve.input);
     auto at = [&](std::int64_t key) {
-        inputs.*q.real = fromOrderedKey(key);
+        setInput(inputs, solve.input, InputValue{fromOrderedKey(key)});
         return calculate(inputs);
     };
     PointSolution solution;
@@ -282,9 +283,8 @@ PointSolution solvePoint(const Solve& solve, DesignInputs inputs) {
 
 void appendSolutionRows(std::string& out, std::string_view deckField, const Solve& solve,
                         DesignInputs inputs, const PointSolution& solution, Fields fields) {
-    const InputQuantity& solved = quantityOf(solve.input);
     for (const Boundary& b : solution.boundaries) {
-        inputs.*solved.real = b.value;
+        setInput(inputs, solve.input, InputValue{b.value});
         appendRow(out, deckField, inputs, b.calculation, fields);
         out.resize(out.size() - 2);  // the row's line end, after which the limit goes
         out += ',';
@@ -298,11 +298,7 @@ void appendSolutionRows(std::string& out, std::string_view deckField, const Solv
     out += deckField;
     for (const InputQuantity& q : kInputQuantities) {
         if (q.input != solve.input) {
-            if (q.real != nullptr) {
-                appendInput(out, inputs.*q.real);
-            } else {
-                appendInput(out, inputs.*q.integer);
-            }
+            appendInputText(out, inputs, q.input);
         }
         out += ',';
     }

@@ -19,10 +19,9 @@
 
 namespace korv::sweep {
 
-// The table of a solve: the sweep's columns and which side of its boundary a row bounds.
-inline constexpr std::string_view kSolveHeader =
-    "deck,Vs,Pe,w,t,Z,D,N,Ds,Pa,Pv,RHO,G,k,Rt,T,AeAo,Va,Vr,Sigma,TauC,Ap,Ao,Ae,PD,status,"
-    "limit\r\n";
+// The header of a solve's table: the sweep's columns and which side of its boundary a row
+// bounds.
+std::string solveHeader();
 
 // RESULT>=VALUE or RESULT<=VALUE.
 struct Condition {

@@ -26,13 +26,8 @@ int128 partEnd(int128 rows, std::uint64_t k, std::uint64_t n) {
 
 // A value of the second varied input as the table writes it, for the chart's legend.
 std::string labelOf(const Axis& axis, std::uint64_t i) {
-    InputValue v = axis.value(i);
     std::string label;
-    if (axis.input() == Input::Z) {
-        appendInput(label, v.integer);
-    } else {
-        appendInput(label, v.real);
-    }
+    appendInputText(label, axis.input(), axis.value(i));
     return label;
 }
 
@@ -144,7 +139,7 @@ SweepOutcome SweepPlan::write(ByteSink& table, ByteSink& errors,
         outcome.curveLabels.push_back("");
     }
     Progress progress(request_.progress, static_cast<double>(end_ - begin_));
-    if (request_.shard == 1 && !table.write(kHeader)) {
+    if (request_.shard == 1 && !table.write(tableHeader())) {
         outcome.writeFailed = true;
         return outcome;
     }
@@ -227,6 +222,7 @@ std::string drawChart(const Grid& grid, const SweepOutcome& outcome, std::size_t
     ChartTexts texts;
     texts.title = outcome.title;
     texts.xName = std::string(inputName(grid.axes()[0].input()));
+    texts.xIsBladeNumber = grid.axes()[0].input() == Input::Z;
     if (grid.axes().size() > 1) {
         texts.curveName = std::string(inputName(grid.axes()[1].input()));
     }

@@ -13,32 +13,16 @@
 
 namespace korv::sweep {
 
-// The header names the columns as the table of inputs and results does, in its order.
-static_assert([] {
-    std::string_view rest = kHeader;
-    auto take = [&](std::string_view name) {
-        if (rest.substr(0, name.size()) != name || rest.size() <= name.size() ||
-            rest[name.size()] != ',') {
-            return false;
-        }
-        rest.remove_prefix(name.size() + 1);
-        return true;
-    };
-    if (!take("deck")) {
-        return false;
-    }
+std::string tableHeader() {
+    std::string header = "deck,";
     for (const InputQuantity& q : kInputQuantities) {
-        if (!take(q.name)) {
-            return false;
-        }
+        header += std::string(q.name) + ",";
     }
     for (const ResultQuantity& q : kResultQuantities) {
-        if (!take(q.name)) {
-            return false;
-        }
+        header += std::string(q.name) + ",";
     }
-    return rest == "status\r\n";
-}());
+    return header + "status\r\n";
+}
 
 namespace {
 
@@ -114,6 +98,18 @@ std::string statusText(const Calculation& calculation) {
            std::string(mathFaultName(*calculation.fault));
 }
 
+void appendInputText(std::string& out, Input input, InputValue value) {
+    if (quantityOf(input).real != nullptr) {
+        appendInput(out, value.real);
+    } else {
+        appendInput(out, value.integer);
+    }
+}
+
+void appendInputText(std::string& out, const DesignInputs& inputs, Input input) {
+    visitInput(inputs, input, [&](auto v) { appendInput(out, v); });
+}
+
 float resultValue(const CavitationResults& r, ResultLine line) {
     return r.*quantityOf(line).member;
 }
@@ -121,19 +117,22 @@ float resultValue(const CavitationResults& r, ResultLine line) {
 char* InputColumns::write(char* out, const DesignInputs& in) {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         Column& column = columns_[i];
-        const InputQuantity& q = kInputQuantities[i];
-        const bool integer = q.real == nullptr;  // the blade number
-        auto bits = integer ? static_cast<std::uint32_t>(in.*q.integer)
-                            : std::bit_cast<std::uint32_t>(in.*q.real);
-        if (!filled_ || bits != column.bits) {
-            char* first = column.text.data();
-            char* last = first + column.text.size();
-            // 24 characters hold every float and every 32-bit integer.
-            char* end = integer ? std::to_chars(first, last, in.*q.integer).ptr
-                                : writeInput(first, last, in.*q.real);
-            column.bits = bits;
-            column.length = static_cast<std::uint8_t>(end - first);
-        }
+        visitInput(in, kInputQuantities[i].input, [&](auto value) {
+            auto bits = std::bit_cast<std::uint32_t>(value);
+            if (!filled_ || bits != column.bits) {
+                char* first = column.text.data();
+                char* last = first + column.text.size();
+                // 24 characters hold every float and every 32-bit integer.
+                char* end;
+                if constexpr (std::is_same_v<decltype(value), float>) {
+                    end = writeInput(first, last, value);
+                } else {
+                    end = std::to_chars(first, last, value).ptr;
+                }
+                column.bits = bits;
+                column.length = static_cast<std::uint8_t>(end - first);
+            }
+        });
         out = std::copy_n(column.text.data(), column.length, out);
         *out++ = ',';
     }

@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "core/design.h"
+#include "core/quantities.h"
 #include "core/sizing.h"
 
 namespace korv::sweep {
 
-inline constexpr std::string_view kHeader =
-    "deck,Vs,Pe,w,t,Z,D,N,Ds,Pa,Pv,RHO,G,k,Rt,T,AeAo,Va,Vr,Sigma,TauC,Ap,Ao,Ae,PD,status\r\n";
+// The header: the deck, the inputs and the results by their names in the table of inputs and
+// results, in its order, and the status, ending in CR LF.
+std::string tableHeader();
 
 // How results are written: the shortest text that reads back to the same single-precision
 // value, or the report's own field text without its leading blanks.
@@ -22,6 +24,9 @@ enum class Fields { exact, report };
 // rules to the same value.
 void appendInput(std::string& out, float value);
 void appendInput(std::string& out, std::int32_t value);
+// The input's value, as the table writes it.
+void appendInputText(std::string& out, Input input, InputValue value);
+void appendInputText(std::string& out, const DesignInputs& inputs, Input input);
 
 // A field quoted by the CSV rules when it holds a comma, a quote or a line end.
 std::string csvField(std::string_view text);

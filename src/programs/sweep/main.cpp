@@ -121,9 +121,9 @@ int run(int argc, char** argv, int standardOutput) {
     unsigned cores = std::thread::hardware_concurrency();
     std::string jobsText = std::to_string(cores == 0 ? 1 : std::min<unsigned>(cores, kMostJobs));
     app.add_option("--vary", options.varies,
-                   "Replaces the deck's value of an input (Vs Pe w t Z D N Ds Pa Pv RHO G k) by "
-                   "the points FROM + i*STEP up to TO, or by the values listed; repeatable, the "
-                   "first one the outermost loop")
+                   "Replaces the deck's value of an input (" + korv::inputNames() +
+                       ") by the points FROM + i*STEP up to TO, or by the values listed; "
+                       "repeatable, the first one the outermost loop")
         ->type_name("NAME=FROM:TO:STEP|NAME=V1,V2,...")
         ->allow_extra_args(false);
     app.add_option("--fields", fields,
@@ -294,6 +294,7 @@ int run(int argc, char** argv, int standardOutput) {
         texts.title = outcome.title;
         if (!command.grid.axes().empty()) {
             texts.xName = std::string(inputName(command.grid.axes()[0].input()));
+            texts.xIsBladeNumber = command.grid.axes()[0].input() == korv::Input::Z;
         }
         texts.yName = std::string(inputName(solve->input));
         for (const Condition& condition : solve->conditions) {

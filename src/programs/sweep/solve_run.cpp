@@ -26,7 +26,7 @@ SweepOutcome runSolve(const SweepSettings& settings, const Solve& solve, ByteSin
     const Grid& grid = *settings.grid;
     Progress progress(settings.progress, static_cast<double>(grid.size()) *
                                              static_cast<double>(settings.decks.size()));
-    if (!table.write(kSolveHeader)) {
+    if (!table.write(solveHeader())) {
         outcome.writeFailed = true;
         return outcome;
     }
@@ -61,11 +61,7 @@ SweepOutcome runSolve(const SweepSettings& settings, const Solve& solve, ByteSin
                 if (!grid.axes().empty()) {
                     const Axis& axis = grid.axes()[0];
                     point.x = inputAsDouble(inputs, axis.input());
-                    if (axis.input() == Input::Z) {
-                        appendInput(point.xText, inputs.Z);
-                    } else {
-                        appendInput(point.xText, inputs.*quantityOf(axis.input()).real);
-                    }
+                    appendInputText(point.xText, inputs, axis.input());
                 }
                 point.deck = d;
                 point.admissibleAtFrom = solution.admissibleAtFrom;

@@ -507,8 +507,10 @@ TEST(Chart, TickLabelsDifferAndReadWell) {
 }
 
 TEST(Chart, BladeNumbersAreTickedInWholeBlades) {
-    const Read r = readChart(renderChart(
-        {"T", "Z", "", {""}}, {at(3, 0, 1, 1), at(4, 0, 1, 1), at(5, 0, 1, 1), at(6, 0, 1, 1)}));
+    ChartTexts texts{"T", "Z", "", {""}};
+    texts.xIsBladeNumber = true;
+    const Read r = readChart(
+        renderChart(texts, {at(3, 0, 1, 1), at(4, 0, 1, 1), at(5, 0, 1, 1), at(6, 0, 1, 1)}));
     for (double v : r.x.values) EXPECT_EQ(v, std::round(v));
 }
 

@@ -155,7 +155,7 @@ using test::splitFields;
 using test::splitLines;
 
 const std::vector<std::string> kColumns =
-    splitFields(std::string(kSolveHeader.substr(0, kSolveHeader.size() - 2)));
+    splitFields(solveHeader().substr(0, solveHeader().size() - 2));
 
 std::size_t columnOf(const std::string& name) {
     for (std::size_t i = 0; i < kColumns.size(); ++i)
@@ -266,7 +266,7 @@ TEST(SolveRun, EveryLimitLiesBetweenNeighboursOnOppositeSides) {
         EXPECT_EQ(a.err, "");
         EXPECT_TRUE(a.out == b.out);
         const std::vector<std::string> lines = splitLines(a.out);
-        ASSERT_EQ(lines[0] + "\r\n", kSolveHeader);
+        ASSERT_EQ(lines[0] + "\r\n", solveHeader());
         if (!c.limits.empty()) {
             EXPECT_EQ(limitsOf(lines, columnOf(c.solve.substr(0, c.solve.find('=')))), c.limits);
         }

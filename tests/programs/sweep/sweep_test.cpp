@@ -460,7 +460,7 @@ TEST(Workers, ARefusedThreadStopsTheSweepWithItsReason) {
         SweepOutcome outcome = runSweep(settings, table, errors);
         EXPECT_EQ(outcome.refused,
                   "cannot start a worker thread: Resource temporarily unavailable");
-        EXPECT_EQ(table.text, kHeader);
+        EXPECT_EQ(table.text, tableHeader());
         EXPECT_EQ(errors.text, "");
     }
 }
