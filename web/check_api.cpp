@@ -63,15 +63,6 @@ struct SweepResult {
     std::int32_t svgLength;
 };
 
-class TextSink : public korv::sweep::ByteSink {
-  public:
-    bool write(std::string_view bytes) override {
-        text.append(bytes);
-        return true;
-    }
-    std::string text;
-};
-
 // A sweep's request as the JavaScript module packs it: strings as a 32-bit little-endian
 // length and the bytes. The fields' kind, the chart flag (one byte), the number of --vary
 // texts and the texts, the number of decks and each deck's name and bytes.
@@ -143,7 +134,7 @@ SweepRun sweepInMemory(std::string_view fields, bool svg, const std::vector<std:
     request.decks = command.decks;
     request.fields = command.fields;
     request.keepChart = command.chart();
-    TextSink table, errors;
+    korv::MemorySink table, errors;
     SweepOutcome outcome = runSweepAlone(
         request,
         [&](std::size_t d) {
@@ -151,8 +142,7 @@ SweepRun sweepInMemory(std::string_view fields, bool svg, const std::vector<std:
             return korv::readDeckFrom(source, decks[d].first);
         },
         table, errors);
-    SweepRun run{outcome.deckFailed ? 1 : 0, std::move(table.text), std::move(errors.text),
-                 std::nullopt};
+    SweepRun run{outcome.deckFailed ? 1 : 0, table.bytes(), errors.bytes(), std::nullopt};
     if (command.chart()) {
         run.svg = drawChart(command.grid, outcome, decks.size());
     }

@@ -1,5 +1,6 @@
-// Where the bytes of the console, the report file and the error reports go: standard output,
-// a file or standard error for the program, memory for a run computed in place.
+// Where bytes go: the console, the report file and the error reports of the check (standard
+// output, a file or standard error for the program, memory for a run computed in place), and
+// the sweep's table, chart, messages and progress line.
 #pragma once
 
 #include <string>

@@ -9,7 +9,11 @@ namespace korv {
 
 int DescriptorSink::write(std::string_view bytes) {
     int err = writeAll(fd_, bytes.data(), bytes.size());
-    return err == 0 ? 0 : writeErrorNumber(err);
+    if (err == 0) {
+        return 0;
+    }
+    systemError_ = err;
+    return writeErrorNumber(err);
 }
 
 ReportFileSink::~ReportFileSink() {

@@ -11,14 +11,18 @@
 namespace korv {
 
 // An open descriptor (not owned): short writes continued, interrupted ones retried, a failure
-// given as its error number.
+// given as the run's error number (6420, ...) and kept as the system's own code for a message
+// in the system's words.
 class DescriptorSink : public ByteSink {
   public:
     explicit DescriptorSink(int fd) : fd_(fd) {}
     int write(std::string_view bytes) override;
+    // The system's code (errno, or GetLastError on Windows) of the last failed write, or 0.
+    int systemError() const { return systemError_; }
 
   private:
     int fd_;
+    int systemError_ = 0;
 };
 
 // The report file opened on disk. An existing file is emptied at the first write.

@@ -14,6 +14,7 @@
 
 #include "core/sweep/grid.h"
 #include "programs/sweep/sweep.h"
+#include "runtime/file_sinks.h"
 
 namespace korv::bench {
 
@@ -43,8 +44,8 @@ inline sweep::SweepSettings workedSettings(const sweep::Grid& grid, const benchm
 template <class Run>
 void timeToNull(benchmark::State& state, const sweep::Grid& grid, Run run) {
     for (auto _ : state) {
-        sweep::FileSink table(nullDevice());
-        sweep::FileSink errors(STDERR_FILENO);
+        DescriptorSink table(nullDevice());
+        DescriptorSink errors(STDERR_FILENO);
         const sweep::SweepOutcome outcome = run(table, errors);
         if (outcome.deckFailed || outcome.writeFailed)
             std::abort();

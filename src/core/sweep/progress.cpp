@@ -48,7 +48,7 @@ bool Progress::writeRows(ByteSink& table, std::string_view rows, bool clearFirst
     if (clearFirst) {
         clear();
     }
-    if (!table.write(rows)) {
+    if (table.write(rows) != 0) {
         clear();
         return false;
     }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/sweep/sink.h"
+#include "core/byte_sink.h"
 
 namespace korv::sweep {
 

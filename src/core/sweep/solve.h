@@ -14,7 +14,6 @@
 #include "core/sizing.h"
 #include "core/sweep/grid.h"
 #include "core/sweep/region_chart.h"
-#include "core/sweep/sink.h"
 #include "core/sweep/sweep_plan.h"
 
 namespace korv::sweep {

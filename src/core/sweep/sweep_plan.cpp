@@ -139,7 +139,7 @@ SweepOutcome SweepPlan::write(ByteSink& table, ByteSink& errors,
         outcome.curveLabels.push_back("");
     }
     Progress progress(request_.progress, static_cast<double>(end_ - begin_));
-    if (request_.shard == 1 && !table.write(tableHeader())) {
+    if (request_.shard == 1 && table.write(tableHeader()) != 0) {
         outcome.writeFailed = true;
         return outcome;
     }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/byte_sink.h"
 #include "core/design.h"
 #include "core/input_deck.h"
 #include "core/sweep/chart.h"
 #include "core/sweep/grid.h"
 #include "core/sweep/notes.h"
-#include "core/sweep/sink.h"
 #include "core/sweep/table.h"
 
 namespace korv::sweep {

@@ -21,6 +21,7 @@
 #include "programs/sweep/solve_run.h"
 #include "programs/sweep/sweep.h"
 #include "runtime/allocation_failure.h"
+#include "runtime/file_sinks.h"
 #include "runtime/program_run.h"
 
 namespace {
@@ -30,12 +31,12 @@ using namespace korv::sweep;
 // Messages of the sweep itself, one line each; a failure to write them changes nothing.
 void say(const std::string& line) {
     std::string bytes = std::string(kProgramName) + ": " + line + "\n";
-    FileSink err(korv::kStandardError);
+    korv::DescriptorSink err(korv::kStandardError);
     (void)err.write(bytes);
 }
 
 int usageError(const std::string& message) {
-    FileSink err(korv::kStandardError);
+    korv::DescriptorSink err(korv::kStandardError);
     (void)err.write(usageLine(message));
     return kUsageStatus;
 }
@@ -98,7 +99,7 @@ int writeFile(const std::string& path, int slot, Write write) {
         return writeFailure(path, error);
     }
     noteTemporary(slot, file.temporaryName());
-    FileSink sink(file.fd());
+    korv::DescriptorSink sink(file.fd());
     int status = write(sink, file.fd());
     if (status == 0) {
         if (int error = file.commit(); error != 0) {
@@ -179,19 +180,19 @@ int run(int argc, char** argv, int standardOutput) {
     app.add_flag("-h,--help", help, "Print this help message and exit");
     bool version = false;
     app.add_flag("--version", version, "Display program version information and exit");
-    FileSink out(standardOutput);
+    korv::DescriptorSink out(standardOutput);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return usageError(cutParseMessage(e.what()));
     }
     if (help) {
-        return out.write(app.help()) ? 0 : writeFailure("standard output", out.error());
+        return out.write(app.help()) == 0 ? 0 : writeFailure("standard output", out.systemError());
     }
     if (version) {
-        return out.write(std::string(kProgramName) + " " KORV_VERSION "\n")
+        return out.write(std::string(kProgramName) + " " KORV_VERSION "\n") == 0
                    ? 0
-                   : writeFailure("standard output", out.error());
+                   : writeFailure("standard output", out.systemError());
     }
     options.fields = fields;
     options.jobs = jobsText;
@@ -253,7 +254,7 @@ int run(int argc, char** argv, int standardOutput) {
 
     bool progress = isTerminal(korv::kStandardError);
     catchInterrupts(progress);
-    FileSink progressLine(korv::kStandardError);
+    korv::DescriptorSink progressLine(korv::kStandardError);
     SweepSettings settings;
     settings.grid = &command.grid;
     settings.decks = decks;
@@ -265,8 +266,8 @@ int run(int argc, char** argv, int standardOutput) {
     settings.shards = command.shards;
     SweepOutcome outcome;
     std::vector<RegionPoint> region;
-    auto sweepInto = [&](FileSink& table, int fd) {
-        FileSink errors(korv::kStandardError);
+    auto sweepInto = [&](korv::DescriptorSink& table, int fd) {
+        korv::DescriptorSink errors(korv::kStandardError);
         // A table on the progress line's terminal: the line is cleared before every row.
         settings.clearBeforeTable = progress && isTerminal(fd) &&
                                     korv::identityOf(fd) == korv::identityOf(korv::kStandardError);
@@ -276,12 +277,12 @@ int run(int argc, char** argv, int standardOutput) {
             say(outcome.refused);
             return 1;
         }
-        return outcome.writeFailed
-                   ? writeFailure(csvPath.empty() ? "standard output" : csvPath, table.error())
-                   : 0;
+        return outcome.writeFailed ? writeFailure(csvPath.empty() ? "standard output" : csvPath,
+                                                  table.systemError())
+                                   : 0;
     };
     if (csvPath.empty()) {
-        FileSink table(standardOutput);
+        korv::DescriptorSink table(standardOutput);
         if (int status = sweepInto(table, standardOutput); status != 0) {
             return status;
         }
@@ -303,15 +304,15 @@ int run(int argc, char** argv, int standardOutput) {
         texts.from = fromOrderedKey(solve->scanKeys.front());
         texts.to = fromOrderedKey(solve->scanKeys.back());
         std::string document = renderRegionChart(texts, region);
-        int status = writeFile(svgPath, 1, [&](FileSink& svg, int) {
-            return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
+        int status = writeFile(svgPath, 1, [&](korv::DescriptorSink& svg, int) {
+            return svg.write(document) == 0 ? 0 : writeFailure(svgPath, svg.systemError());
         });
         return status != 0 ? status : (outcome.deckFailed ? 1 : 0);
     }
     if (chart) {
         std::string document = drawChart(command.grid, outcome, decks.size(), command.targetPd);
-        int status = writeFile(svgPath, 1, [&](FileSink& svg, int) {
-            return svg.write(document) ? 0 : writeFailure(svgPath, svg.error());
+        int status = writeFile(svgPath, 1, [&](korv::DescriptorSink& svg, int) {
+            return svg.write(document) == 0 ? 0 : writeFailure(svgPath, svg.systemError());
         });
         if (status != 0) {
             return status;

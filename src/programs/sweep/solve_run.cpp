@@ -26,7 +26,7 @@ SweepOutcome runSolve(const SweepSettings& settings, const Solve& solve, ByteSin
     const Grid& grid = *settings.grid;
     Progress progress(settings.progress, static_cast<double>(grid.size()) *
                                              static_cast<double>(settings.decks.size()));
-    if (!table.write(solveHeader())) {
+    if (table.write(solveHeader()) != 0) {
         outcome.writeFailed = true;
         return outcome;
     }

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "core/byte_sink.h"
 #include "core/sweep/region_chart.h"
-#include "core/sweep/sink.h"
 #include "core/sweep/solve.h"
 #include "programs/sweep/sweep.h"
 

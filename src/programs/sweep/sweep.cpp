@@ -7,7 +7,6 @@
 #include "core/arithmetic.h"
 #include "programs/sweep/ordered_pipeline.h"
 #include "runtime/deck_file.h"
-#include "runtime/platform_io.h"
 
 namespace korv::sweep {
 
@@ -49,14 +48,6 @@ class DeckReadings {
 };
 
 }  // namespace
-
-bool FileSink::write(std::string_view bytes) {
-    if (error_ != 0) {
-        return false;
-    }
-    error_ = writeAll(fd_, bytes.data(), bytes.size());
-    return error_ == 0;
-}
 
 SweepOutcome runSweep(const SweepSettings& settings, ByteSink& table, ByteSink& errors) {
     // One pool of workers serves all decks' chunks, reading each deck as its first chunk

@@ -9,27 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/byte_sink.h"
 #include "core/design.h"
 #include "core/sweep/chart.h"
 #include "core/sweep/grid.h"
-#include "core/sweep/sink.h"
 #include "core/sweep/sweep_plan.h"
 #include "core/sweep/table.h"
 #include "programs/sweep/ordered_pipeline.h"
 
 namespace korv::sweep {
-
-// A descriptor, written whole through short and interrupted writes.
-class FileSink : public ByteSink {
-  public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    bool write(std::string_view bytes) override;
-    int error() const { return error_; }  // the errno of the failed write, or 0
-
-  private:
-    int fd_;
-    int error_ = 0;
-};
 
 // The decks are paths of deck files, read by the workers.
 struct SweepSettings : SweepRequest {

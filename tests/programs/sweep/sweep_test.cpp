@@ -43,9 +43,9 @@ Grid gridOf(std::vector<Axis> axes) {
 
 class StringSink : public ByteSink {
   public:
-    bool write(std::string_view bytes) override {
+    int write(std::string_view bytes) override {
         text.append(bytes);
-        return true;
+        return 0;
     }
     std::string text;
 };
