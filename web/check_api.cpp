@@ -161,14 +161,6 @@ char* copyOf(const std::string& bytes) {
 
 extern "C" {
 
-// Debian's compiler runtime for wasm32 (its 128-bit division, which the sweep's exact grid
-// uses) is built with the stack protector, and wasi-libc has none: its guard value, and a
-// trap for a smashed stack.
-std::uintptr_t __stack_chk_guard = 0x6b6f7276u;
-[[noreturn]] void __stack_chk_fail() {
-    __builtin_trap();
-}
-
 __attribute__((export_name("korv_alloc"))) void* korvAlloc(std::size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }

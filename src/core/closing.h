@@ -29,7 +29,7 @@ class ConsoleInput {
 // Shows the closing prompt, reads one reply line and runs a reply of two characters or more
 // (after trailing blanks and tabs) as a command. The report file is completed on disk before
 // the prompt shows. Returns the failure that stopped it, if any.
-std::optional<RunTimeError> pauseForEnter(ConsoleDestination& console, ReportFile& report,
+std::optional<RunTimeError> promptAndRunReply(ConsoleDestination& console, ReportFile& report,
                                           ConsoleInput& input, std::string_view prompt);
 
 // Writes the stop message. Returns the failure to write it, if any.

@@ -41,7 +41,7 @@ RunOutcome runCavitationCheck(RunPlace& place, ConsoleDestination& console, Repo
     if (auto failure = console.failure()) {
         return {failure};
     }
-    if (auto failure = pauseForEnter(console, report, input, kClosingPrompt)) {
+    if (auto failure = promptAndRunReply(console, report, input, kClosingPrompt)) {
         return {failure};
     }
     return {stopRun(console)};

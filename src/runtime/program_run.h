@@ -25,8 +25,4 @@ class StandardConsoleInput : public ConsoleInput {
     void runCommand(const std::string& command) override;
 };
 
-// Guards the standard descriptors and signals before the run: a closed standard descriptor
-// is taken by /dev/null so that no file of the run is opened in its place.
-void prepareProcess();
-
 }  // namespace korv

@@ -5,6 +5,10 @@
 namespace korv {
 
 ReplyReading readRedirectedReply(const std::function<int(char&)>& readByte) {
+    // The reply is read by the closing prompt's own console statement, which writes the prompt
+    // and then reads the line: a failed or ended reading is reported under that statement,
+    // WRITE(CON), as the reports users compare with show it and the README lists it (6500 and
+    // 6501 at the prompt), not under a READ the run never made.
     std::string reply;
     bool any = false;
     for (;;) {

@@ -17,4 +17,7 @@ target_compile_definitions(core_memory_run_test PRIVATE KORV_SOURCE_PATH="${PROJ
 # The sweep's command, made alike by the program and the page's module.
 korv_core_test(core_sweep_command_test ${here}/sweep/command_test.cpp)
 target_link_libraries(core_sweep_command_test PRIVATE korv_core_sweep)
+if(TARGET korv_runtime_wasm)
+  target_link_libraries(core_sweep_command_test PRIVATE korv_runtime_wasm)
+endif()
 target_compile_options(core_sweep_command_test PRIVATE -Wno-missing-field-initializers)

@@ -392,7 +392,7 @@ ChildResult inChild(const std::string& input, const std::function<void()>& body)
 [[noreturn]] void closeRun(ConsoleDestination& console, ReportFile& report,
                            std::string_view prompt) {
     StandardConsoleInput input;
-    RunOutcome outcome{pauseForEnter(console, report, input, prompt)};
+    RunOutcome outcome{promptAndRunReply(console, report, input, prompt)};
     if (!outcome.failure) {
         outcome.failure = stopRun(console);
     }
@@ -466,7 +466,7 @@ TEST(EndOfRun, ReportFileCompletedBeforeThePromptAndAtTheEnd) {
         }
         for (int i = 0; i < 30; ++i) report.writeRecord(std::string(48, 'x'));
         StandardConsoleInput input;
-        RunOutcome outcome{pauseForEnter(console, report, input, "P")};
+        RunOutcome outcome{promptAndRunReply(console, report, input, "P")};
         report.writeRecord(" AFTER");
         if (!outcome.failure) {
             outcome.failure = stopRun(console);

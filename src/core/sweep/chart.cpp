@@ -14,9 +14,9 @@
 namespace korv::sweep {
 namespace {
 
-// ---- Axes at round numbers.
+// ---- The chart's axes: scales with ticks at round numbers.
 
-struct Axis {
+struct ChartScale {
     // The axis runs a little beyond the first and the last tick, so that no point sits on the
     // frame.
     double lo = 0.0, hi = 1.0;
@@ -26,9 +26,9 @@ struct Axis {
 };
 
 // Ticks at round numbers, with the width of the widest label.
-Axis roundAxis(double lo, double hi, int maxTicks, double minStep) {
+ChartScale roundAxis(double lo, double hi, int maxTicks, double minStep) {
     TickScale scale = roundScale(lo, hi, maxTicks, minStep);
-    Axis axis;
+    ChartScale axis;
     axis.lo = scale.lo;
     axis.hi = scale.hi;
     axis.ticks = std::move(scale.ticks);
@@ -93,10 +93,10 @@ struct Panel {
     float (*value)(const ChartPoint&);
 };
 
-double mapX(const Axis& axis, const Frame& f, double x) {
+double mapX(const ChartScale& axis, const Frame& f, double x) {
     return f.left + (x - axis.lo) / (axis.hi - axis.lo) * f.width;
 }
-double mapY(const Axis& axis, const Frame& f, double y) {
+double mapY(const ChartScale& axis, const Frame& f, double y) {
     return f.top + (axis.hi - y) / (axis.hi - axis.lo) * f.height;
 }
 
@@ -118,8 +118,8 @@ struct Plan {
     bool legend = false;
     bool legendCurves = false;  // the legend names the curves (else it is only the key)
     bool markEveryPoint = false;
-    Axis xAxis;
-    Axis yAxes[2];
+    ChartScale xAxis;
+    ChartScale yAxes[2];
     bool filled[2] = {false, false};  // whether the panel has any point
     double left = 0.0;                // the panels' left edge
     double panelsBottom = 0.0;
@@ -210,15 +210,15 @@ void planCurves(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoin
     plan.markEveryPoint = points.size() <= kMarkerLimit;
 }
 
-// Axis ranges: the y axes from their panels' values, the x axis with as many round ticks as fit
-// side by side under the plot.
+// ChartScale ranges: the y axes from their panels' values, the x axis with as many round ticks as
+// fit side by side under the plot.
 void planAxes(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoint>& points) {
     double xLo = 0.0, xHi = 0.0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         xLo = i == 0 ? points[i].x : std::min(xLo, points[i].x);
         xHi = i == 0 ? points[i].x : std::max(xHi, points[i].x);
     }
-    Axis(&yAxes)[2] = plan.yAxes;
+    ChartScale(&yAxes)[2] = plan.yAxes;
     bool(&filled)[2] = plan.filled;
     double yLabelWidth = 0.0;
     for (int k = 0; k < 2; ++k) {
@@ -264,7 +264,7 @@ void planAxes(Plan& plan, const ChartTexts& texts, const std::vector<ChartPoint>
         }
     }
     plan.left = std::max(72.0, 40.0 + yLabelWidth);
-    Axis& xAxis = plan.xAxis;
+    ChartScale& xAxis = plan.xAxis;
     const double xMinStep = texts.xIsBladeNumber ? 1.0 : 0.0;
     if (points.empty()) {
         xAxis = roundAxis(0.0, 1.0, 5, 0.0);
@@ -360,9 +360,9 @@ void drawTitle(SvgWriter& w, const Plan& plan, const ChartTexts& texts) {
 // The curves of a series, each broken into pieces at an empty value and where another deck's
 // points begin. A series the same for every curve is drawn once, in a colour of its own; the
 // Ae/Ao Burrill needs is dashed, with markers only on lone points.
-void drawCurves(SvgWriter& w, const Plan& plan, Series series, const Frame& f, const Axis& yAxis,
-                const std::vector<ChartPoint>& points) {
-    const Axis& xAxis = plan.xAxis;
+void drawCurves(SvgWriter& w, const Plan& plan, Series series, const Frame& f,
+                const ChartScale& yAxis, const std::vector<ChartPoint>& points) {
+    const ChartScale& xAxis = plan.xAxis;
     const std::size_t curves = plan.same[series] ? 1 : plan.curves;
     const bool needed = series == kNeeded;
     for (std::size_t c = 0; c < curves; ++c) {
@@ -414,7 +414,7 @@ void drawCurves(SvgWriter& w, const Plan& plan, Series series, const Frame& f, c
 }
 
 // The band of the P/D panel below noPitchLimit(): shaded, with its meaning written in it.
-void drawNoPitchBand(SvgWriter& w, const Frame& f, const Axis& yAxis) {
+void drawNoPitchBand(SvgWriter& w, const Frame& f, const ChartScale& yAxis) {
     const double limit = noPitchLimit();
     if (yAxis.lo >= limit)
         return;
@@ -427,7 +427,7 @@ void drawNoPitchBand(SvgWriter& w, const Frame& f, const Axis& yAxis) {
     w.out += "/>\n";
 }
 
-void drawNoPitchLabel(SvgWriter& w, const Frame& f, const Axis& yAxis) {
+void drawNoPitchLabel(SvgWriter& w, const Frame& f, const ChartScale& yAxis) {
     const double limit = noPitchLimit();
     if (yAxis.lo >= limit)
         return;
@@ -454,7 +454,7 @@ void drawNoPitchLabel(SvgWriter& w, const Frame& f, const Axis& yAxis) {
 }
 
 // The target pitch ratio across the P/D panel.
-void drawTarget(SvgWriter& w, const Frame& f, const Axis& yAxis, double target) {
+void drawTarget(SvgWriter& w, const Frame& f, const ChartScale& yAxis, double target) {
     if (target < yAxis.lo || target > yAxis.hi)
         return;
     const double y = mapY(yAxis, f, target);
@@ -475,9 +475,9 @@ void drawTarget(SvgWriter& w, const Frame& f, const Axis& yAxis, double target) 
 }
 
 // The deck's own point: a ring on each of the panel's series.
-void drawDeckPoint(SvgWriter& w, const Plan& plan, int k, const Frame& f, const Axis& yAxis,
+void drawDeckPoint(SvgWriter& w, const Plan& plan, int k, const Frame& f, const ChartScale& yAxis,
                    const ChartPoint& own) {
-    const Axis& xAxis = plan.xAxis;
+    const ChartScale& xAxis = plan.xAxis;
     if (own.x < xAxis.lo || own.x > xAxis.hi)
         return;
     std::vector<double> values;
@@ -511,8 +511,8 @@ void drawPanel(SvgWriter& w, const Plan& plan, int k, const ChartTexts& texts,
                const std::vector<ChartPoint>& points) {
     const Panel& panel = kPanels[k];
     const Frame f{plan.left, plan.top + k * (kPanelHeight + kPanelGap), kPlotWidth, kPanelHeight};
-    const Axis& yAxis = plan.yAxes[k];
-    const Axis& xAxis = plan.xAxis;
+    const ChartScale& yAxis = plan.yAxes[k];
+    const ChartScale& xAxis = plan.xAxis;
     w.out += "<g id=\"" + panel.id + "\">\n";
     if (k == 0 && plan.filled[k])
         drawNoPitchBand(w, f, yAxis);
@@ -591,7 +591,7 @@ void drawPanel(SvgWriter& w, const Plan& plan, int k, const ChartTexts& texts,
 // The shared x axis: labels under the lower panel, and its title.
 void drawXAxis(SvgWriter& w, const Plan& plan, const ChartTexts& texts, bool anyPoints) {
     const double bottom = plan.panelsBottom;
-    const Axis& xAxis = plan.xAxis;
+    const ChartScale& xAxis = plan.xAxis;
     const double left = plan.left;
     if (anyPoints)
         for (std::size_t i = 0; i < xAxis.ticks.size(); ++i)

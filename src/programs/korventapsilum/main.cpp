@@ -2,6 +2,7 @@
 // criteria. Reads KORVENTAPSILUM.TSK, reports on the console and in KORVENTAPSILUM.SON.
 // Command-line arguments are ignored.
 #include "runtime/allocation_failure.h"
+#include "runtime/process.h"
 #include "runtime/program_run.h"
 
 int main() {

@@ -22,7 +22,7 @@
 #include "programs/sweep/sweep.h"
 #include "runtime/allocation_failure.h"
 #include "runtime/file_sinks.h"
-#include "runtime/program_run.h"
+#include "runtime/process.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "core/arithmetic.h"
-#include "runtime/program_run.h"
+#include "runtime/process.h"
 
 namespace korv {
 

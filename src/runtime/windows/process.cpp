@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "core/arithmetic.h"
-#include "runtime/program_run.h"
+#include "runtime/process.h"
 
 namespace korv {
 
