@@ -307,4 +307,21 @@ void appendSolutionRows(std::string& out, std::string_view deckField, const Solv
     out += "\r\n";
 }
 
+std::string drawRegionChart(const Grid& grid, const Solve& solve, const std::string& title,
+                            const std::vector<RegionPoint>& points) {
+    RegionTexts texts;
+    texts.title = title;
+    if (!grid.axes().empty()) {
+        texts.xName = std::string(inputName(grid.axes()[0].input()));
+        texts.xIsBladeNumber = grid.axes()[0].input() == Input::Z;
+    }
+    texts.yName = std::string(inputName(solve.input));
+    for (const Condition& condition : solve.conditions) {
+        texts.conditions.push_back(condition.text);
+    }
+    texts.from = fromOrderedKey(solve.scanKeys.front());
+    texts.to = fromOrderedKey(solve.scanKeys.back());
+    return renderRegionChart(texts, points);
+}
+
 }  // namespace korv::sweep

@@ -96,4 +96,9 @@ PointSolution solvePoint(const Solve& solve, DesignInputs inputs);
 void appendSolutionRows(std::string& out, std::string_view deckField, const Solve& solve,
                         DesignInputs inputs, const PointSolution& solution, Fields fields);
 
+// The chart of the admissible region of a solve over the grid (at most one varied input), its
+// title the first deck's first heading line.
+std::string drawRegionChart(const Grid& grid, const Solve& solve, const std::string& title,
+                            const std::vector<RegionPoint>& points);
+
 }  // namespace korv::sweep

@@ -110,6 +110,113 @@ int writeFile(const std::string& path, int slot, Write write) {
     return status;
 }
 
+// The names are compared before anything is created: a table or chart written over a deck
+// would destroy the input it is computed from, and one over the other would lose it. 0, or
+// the usage status after the message.
+int refuseClashingFiles(const SweepCommand& command, int standardOutput) {
+    const std::vector<std::string>& decks = command.decks;
+    std::vector<NamedFile> deckFiles;
+    for (const std::string& deck : decks) {
+        deckFiles.push_back(namedFile(deck));
+    }
+    auto deckAt = [&](const NamedFile& file) -> const std::string* {
+        for (std::size_t d = 0; d < decks.size(); ++d) {
+            if (sameFile(file, deckFiles[d])) {
+                return &decks[d];
+            }
+        }
+        return nullptr;
+    };
+    for (const auto& [option, path] :
+         {std::pair{"--csv", &command.csvPath}, std::pair{"--svg", &command.svgPath}}) {
+        if (path->empty()) {
+            continue;
+        }
+        if (const std::string* deck = deckAt(namedFile(*path))) {
+            return usageError(std::string(option) + " " + shownText(*path) + " is the deck " +
+                              shownText(*deck) + ", which the sweep never overwrites");
+        }
+    }
+    const std::string& csvPath = command.csvPath;
+    const std::string& svgPath = command.svgPath;
+    if (!csvPath.empty() && command.chart() && sameFile(namedFile(csvPath), namedFile(svgPath))) {
+        return usageError("--csv " + shownText(csvPath) + " and --svg " + shownText(svgPath) +
+                          " are the same file");
+    }
+    if (csvPath.empty() && standardOutput >= 0) {
+        NamedFile output{korv::identityOf(standardOutput), std::nullopt, ""};
+        if (const std::string* deck = deckAt(output)) {
+            return usageError("standard output is the deck " + shownText(*deck) +
+                              ", which the sweep never overwrites");
+        }
+    }
+    return 0;
+}
+
+// Runs the sweep or the solve into the table and draws the chart; the exit status.
+int sweepAndDraw(const SweepCommand& command, int standardOutput) {
+    const std::string& csvPath = command.csvPath;
+    const std::string& svgPath = command.svgPath;
+    const std::optional<Solve>& solve = command.solve;
+    const bool chart = command.chart();
+    bool progress = isTerminal(korv::kStandardError);
+    catchInterrupts(progress);
+    korv::DescriptorSink progressLine(korv::kStandardError);
+    SweepSettings settings;
+    settings.grid = &command.grid;
+    settings.decks = command.decks;
+    settings.fields = command.fields;
+    settings.jobs = command.jobs;
+    settings.keepChart = chart;
+    settings.progress = progress ? &progressLine : nullptr;
+    settings.shard = command.shard;
+    settings.shards = command.shards;
+    SweepOutcome outcome;
+    std::vector<RegionPoint> region;
+    auto sweepInto = [&](korv::DescriptorSink& table, int fd) {
+        korv::DescriptorSink errors(korv::kStandardError);
+        // A table on the progress line's terminal: the line is cleared before every row.
+        settings.clearBeforeTable = progress && isTerminal(fd) &&
+                                    korv::identityOf(fd) == korv::identityOf(korv::kStandardError);
+        outcome = solve ? runSolve(settings, *solve, table, errors, region)
+                        : runSweep(settings, table, errors);
+        if (!outcome.refused.empty()) {
+            say(outcome.refused);
+            return 1;
+        }
+        return outcome.writeFailed ? writeFailure(csvPath.empty() ? "standard output" : csvPath,
+                                                  table.systemError())
+                                   : 0;
+    };
+    if (csvPath.empty()) {
+        korv::DescriptorSink table(standardOutput);
+        if (int status = sweepInto(table, standardOutput); status != 0) {
+            return status;
+        }
+    } else if (int status = writeFile(csvPath, 0, sweepInto); status != 0) {
+        return status;
+    }
+
+    if (chart && solve) {
+        std::string document = drawRegionChart(command.grid, *solve, outcome.title, region);
+        int status = writeFile(svgPath, 1, [&](korv::DescriptorSink& svg, int) {
+            return svg.write(document) == 0 ? 0 : writeFailure(svgPath, svg.systemError());
+        });
+        return status != 0 ? status : (outcome.deckFailed ? 1 : 0);
+    }
+    if (chart) {
+        std::string document =
+            drawChart(command.grid, outcome, command.decks.size(), command.targetPd);
+        int status = writeFile(svgPath, 1, [&](korv::DescriptorSink& svg, int) {
+            return svg.write(document) == 0 ? 0 : writeFailure(svgPath, svg.systemError());
+        });
+        if (status != 0) {
+            return status;
+        }
+    }
+    return outcome.deckFailed ? 1 : 0;
+}
+
 // standardOutput is the descriptor of standard output, or -1 when it was closed at start.
 int run(int argc, char** argv, int standardOutput) {
     CLI::App app{
@@ -210,115 +317,10 @@ int run(int argc, char** argv, int standardOutput) {
         return usageError(refused->message);
     }
     const SweepCommand& command = std::get<SweepCommand>(made);
-    const std::vector<std::string>& decks = command.decks;
-    const std::optional<Solve>& solve = command.solve;
-    const bool chart = command.chart();
-    csvPath = command.csvPath;
-    svgPath = command.svgPath;
-
-    // The names are compared before anything is created: a table or chart written over a
-    // deck would destroy the input it is computed from, and one over the other would lose it.
-    std::vector<NamedFile> deckFiles;
-    for (const std::string& deck : decks) {
-        deckFiles.push_back(namedFile(deck));
-    }
-    auto deckAt = [&](const NamedFile& file) -> const std::string* {
-        for (std::size_t d = 0; d < decks.size(); ++d) {
-            if (sameFile(file, deckFiles[d])) {
-                return &decks[d];
-            }
-        }
-        return nullptr;
-    };
-    for (const auto& [option, path] :
-         {std::pair{"--csv", &csvPath}, std::pair{"--svg", &svgPath}}) {
-        if (path->empty()) {
-            continue;
-        }
-        if (const std::string* deck = deckAt(namedFile(*path))) {
-            return usageError(std::string(option) + " " + shownText(*path) + " is the deck " +
-                              shownText(*deck) + ", which the sweep never overwrites");
-        }
-    }
-    if (!csvPath.empty() && chart && sameFile(namedFile(csvPath), namedFile(svgPath))) {
-        return usageError("--csv " + shownText(csvPath) + " and --svg " + shownText(svgPath) +
-                          " are the same file");
-    }
-    if (csvPath.empty() && standardOutput >= 0) {
-        NamedFile output{korv::identityOf(standardOutput), std::nullopt, ""};
-        if (const std::string* deck = deckAt(output)) {
-            return usageError("standard output is the deck " + shownText(*deck) +
-                              ", which the sweep never overwrites");
-        }
-    }
-
-    bool progress = isTerminal(korv::kStandardError);
-    catchInterrupts(progress);
-    korv::DescriptorSink progressLine(korv::kStandardError);
-    SweepSettings settings;
-    settings.grid = &command.grid;
-    settings.decks = decks;
-    settings.fields = command.fields;
-    settings.jobs = command.jobs;
-    settings.keepChart = chart;
-    settings.progress = progress ? &progressLine : nullptr;
-    settings.shard = command.shard;
-    settings.shards = command.shards;
-    SweepOutcome outcome;
-    std::vector<RegionPoint> region;
-    auto sweepInto = [&](korv::DescriptorSink& table, int fd) {
-        korv::DescriptorSink errors(korv::kStandardError);
-        // A table on the progress line's terminal: the line is cleared before every row.
-        settings.clearBeforeTable = progress && isTerminal(fd) &&
-                                    korv::identityOf(fd) == korv::identityOf(korv::kStandardError);
-        outcome = solve ? runSolve(settings, *solve, table, errors, region)
-                        : runSweep(settings, table, errors);
-        if (!outcome.refused.empty()) {
-            say(outcome.refused);
-            return 1;
-        }
-        return outcome.writeFailed ? writeFailure(csvPath.empty() ? "standard output" : csvPath,
-                                                  table.systemError())
-                                   : 0;
-    };
-    if (csvPath.empty()) {
-        korv::DescriptorSink table(standardOutput);
-        if (int status = sweepInto(table, standardOutput); status != 0) {
-            return status;
-        }
-    } else if (int status = writeFile(csvPath, 0, sweepInto); status != 0) {
+    if (int status = refuseClashingFiles(command, standardOutput); status != 0) {
         return status;
     }
-
-    if (chart && solve) {
-        RegionTexts texts;
-        texts.title = outcome.title;
-        if (!command.grid.axes().empty()) {
-            texts.xName = std::string(inputName(command.grid.axes()[0].input()));
-            texts.xIsBladeNumber = command.grid.axes()[0].input() == korv::Input::Z;
-        }
-        texts.yName = std::string(inputName(solve->input));
-        for (const Condition& condition : solve->conditions) {
-            texts.conditions.push_back(condition.text);
-        }
-        texts.from = fromOrderedKey(solve->scanKeys.front());
-        texts.to = fromOrderedKey(solve->scanKeys.back());
-        std::string document = renderRegionChart(texts, region);
-        int status = writeFile(svgPath, 1, [&](korv::DescriptorSink& svg, int) {
-            return svg.write(document) == 0 ? 0 : writeFailure(svgPath, svg.systemError());
-        });
-        return status != 0 ? status : (outcome.deckFailed ? 1 : 0);
-    }
-    if (chart) {
-        std::string document = drawChart(command.grid, outcome, decks.size(), command.targetPd);
-        int status = writeFile(svgPath, 1, [&](korv::DescriptorSink& svg, int) {
-            return svg.write(document) == 0 ? 0 : writeFailure(svgPath, svg.systemError());
-        });
-        if (status != 0) {
-            return status;
-        }
-    }
-    return outcome.deckFailed ? 1 : 0;
+    return sweepAndDraw(command, standardOutput);
 }
 
 }  // namespace
