@@ -2,11 +2,12 @@
 // criteria. Reads KORVENTAPSILUM.TSK, reports on the console and in KORVENTAPSILUM.SON.
 // Command-line arguments are ignored.
 #include "runtime/allocation_failure.h"
+#include "runtime/platform_io.h"
 #include "runtime/process.h"
 #include "runtime/program_run.h"
 
 int main() {
-    korv::DescriptorSink out(1), err(2);
+    korv::DescriptorSink out(korv::kStandardOutput), err(korv::kStandardError);
     korv::ConsoleDestination console(out);
     korv::ReportFile report;
     korv::installAllocationFailureHandler(&report, &console);
