@@ -110,6 +110,31 @@ int writeFile(const std::string& path, int slot, Write write) {
     return status;
 }
 
+// The command line with each option given an empty value joined by "=" ("--csv=") written as
+// the option and an empty argument ("--csv" ""): CLI11 reads the joined form as the option
+// without a value and takes the next argument for it, so that "--csv= --vary D=4" would write
+// the table into a file named --vary. As two words it is refused as the empty value it is.
+// Nothing after "--" is an option.
+std::vector<std::string> withEmptyJoinedValuesApart(int argc, char** argv) {
+    std::vector<std::string> words;
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        std::string word = argv[i];
+        if (i > 0 && options && word == "--") {
+            options = false;
+        }
+        if (i > 0 && options && word.size() > 3 && word.starts_with("--") &&
+            word.find('=') == word.size() - 1) {
+            word.pop_back();
+            words.push_back(std::move(word));
+            words.emplace_back();
+        } else {
+            words.push_back(std::move(word));
+        }
+    }
+    return words;
+}
+
 // The names are compared before anything is created: a table or chart written over a deck
 // would destroy the input it is computed from, and one over the other would lose it. 0, or
 // the usage status after the message.
@@ -288,8 +313,13 @@ int run(int argc, char** argv, int standardOutput) {
     bool version = false;
     app.add_flag("--version", version, "Display program version information and exit");
     korv::DescriptorSink out(standardOutput);
+    std::vector<std::string> words = withEmptyJoinedValuesApart(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         return usageError(cutParseMessage(e.what()));
     }

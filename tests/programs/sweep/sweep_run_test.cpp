@@ -358,6 +358,30 @@ TEST(SweepRun, UsageErrorsBeforeAnyFileIsCreated) {
     EXPECT_EQ(ten.status, 0) << ten.err;
 }
 
+// An option given an empty value joined by "=" is refused as the same option given an empty
+// argument: it never takes the next argument for its value (--csv= --vary D=4 once wrote the
+// table into a file named --vary and read D=4 as a deck).
+TEST(SweepRun, AnEmptyJoinedValueIsRefusedAsAnEmptyValue) {
+    test::TempDir dir;
+    test::writeFile(dir.file("KORVENTAPSILUM.TSK"), deckWith({}));
+    const std::vector<std::string> before = directoryEntries(dir.path());
+    for (const char* option : {"--csv", "--svg", "--vary", "--fields", "--shard", "--target-pd",
+                               "--solve", "--for", "--scan", "--jobs"}) {
+        test::ProgramResult joined =
+            test::runSweep(dir.path(), {std::string(option) + "=", "--vary", "D=4"});
+        test::ProgramResult apart = test::runSweep(dir.path(), {option, "", "--vary", "D=4"});
+        EXPECT_EQ(joined.status, 2) << option;
+        EXPECT_EQ(joined.out, "") << option;
+        EXPECT_EQ(joined.err, apart.err) << option;
+        EXPECT_EQ(apart.status, 2) << option;
+        EXPECT_EQ(directoryEntries(dir.path()), before) << option;
+    }
+    // After "--" a word ending in "=" is a deck's name.
+    test::ProgramResult deck = test::runSweep(dir.path(), {"--", "--csv="});
+    EXPECT_EQ(deck.status, 1);
+    EXPECT_NE(deck.err.find("--csv="), std::string::npos) << deck.err;
+}
+
 // Standard output that is one of the decks (opened for writing without emptying it) would
 // overwrite it with the table.
 TEST(SweepRun, StandardOutputThatIsADeckIsRefused) {
