@@ -3,6 +3,8 @@
 #include "core/arithmetic.h"
 #include "core/quantities.h"
 #include "core/run_time_error.h"
+#include "core/sizing.h"
+#include "core/sweep/notes.h"
 #include "core/sweep/progress.h"
 #include "core/sweep/table.h"
 #include "programs/sweep/ordered_pipeline.h"
@@ -15,6 +17,7 @@ namespace {
 struct PointResult {
     std::string text;
     RegionPoint region;
+    NoteCounts notes;  // of the grid point at the deck's own value of the solved input
 };
 
 }  // namespace
@@ -54,6 +57,9 @@ SweepOutcome runSolve(const SweepSettings& settings, const Solve& solve, ByteSin
             for (std::size_t a = 0; a < grid.axes().size(); ++a) {
                 setInput(inputs, grid.axes()[a].input(), grid.axes()[a].value(index[a]));
             }
+            // The point as the plain sweep computes it gives the deck's notes, as it would.
+            result.notes = NoteCounts{};
+            result.notes.add(inputs, calculate(inputs));
             PointSolution solution = solvePoint(solve, inputs);
             appendSolutionRows(result.text, deckField, solve, inputs, solution, settings.fields);
             if (settings.keepChart) {
@@ -81,8 +87,10 @@ SweepOutcome runSolve(const SweepSettings& settings, const Solve& solve, ByteSin
             return outcome;
         }
         PointResult result;
+        NoteCounts notes;
         for (std::uint64_t p = 0; p < grid.size(); ++p) {
             pipeline.take(p, result);
+            notes.merge(result.notes);
             if (!progress.writeRows(table, result.text, settings.clearBeforeTable)) {
                 outcome.writeFailed = true;
                 return outcome;
@@ -91,6 +99,11 @@ SweepOutcome runSolve(const SweepSettings& settings, const Solve& solve, ByteSin
                 region.push_back(std::move(result.region));
             }
             progress.advance(1);
+        }
+        // Once a deck's rows are all written, its notes, once.
+        if (const std::string lines = noteLines(path, notes); !lines.empty()) {
+            progress.clear();
+            (void)errors.write(lines);
         }
     }
     progress.clear();

@@ -263,7 +263,12 @@ TEST(SolveRun, EveryLimitLiesBetweenNeighboursOnOppositeSides) {
         test::ProgramResult a = test::runSweep(dir.path(), one);
         test::ProgramResult b = test::runSweep(dir.path(), two);
         ASSERT_EQ(a.status, 0) << a.err;
-        EXPECT_EQ(a.err, "");
+        // The notes on the deck's values over the grid, as the plain sweep over the same grid
+        // writes them.
+        std::vector<std::string> sweep = {"deck.tsk"};
+        for (const std::string& v : c.varies) sweep.insert(sweep.end(), {"--vary", v});
+        EXPECT_EQ(a.err, test::runSweep(dir.path(), sweep).err);
+        EXPECT_EQ(b.err, a.err);
         EXPECT_TRUE(a.out == b.out);
         const std::vector<std::string> lines = splitLines(a.out);
         ASSERT_EQ(lines[0] + "\r\n", solveHeader());
@@ -317,6 +322,34 @@ TEST(SolveRun, EveryLimitLiesBetweenNeighboursOnOppositeSides) {
         }
     }
     EXPECT_GE(limitsChecked, 10u);
+}
+
+// A solve notes what the plain sweep over the same grid notes (w or t outside [0, 1), a
+// negative T or Ap, Sigma outside the fitted range, Ap > Ae), once for each deck, after its
+// rows; an unreadable deck gives its report and no notes.
+TEST(SolveRun, NotesAsThePlainSweepOverTheSameGrid) {
+    test::TempDir dir;
+    test::writeFile(dir.file("deck.tsk"), deckWith({}));
+    test::writeFile(dir.file("other.tsk"), deckWith({{"Pa", "1000"}}));
+    const std::vector<std::vector<std::string>> grids = {
+        {"--vary", "w=2,0.25", "--vary", "t=-1"},
+        {"--vary", "N=60:200:20"},
+        {"--vary", "Pa=1000,101325"},
+        {},
+    };
+    for (const std::vector<std::string>& grid : grids) {
+        std::vector<std::string> plain = grid;
+        plain.insert(plain.end(), {"deck.tsk", "missing.tsk", "other.tsk"});
+        std::vector<std::string> solve = plain;
+        solve.insert(solve.end(), {"--solve", "D=3:8", "--for", "PD>=0.9"});
+        const test::ProgramResult swept = test::runSweep(dir.path(), plain);
+        const test::ProgramResult solved = test::runSweep(dir.path(), solve);
+        std::string what;
+        for (const std::string& g : grid) what += g + " ";
+        EXPECT_EQ(solved.status, 1) << what;
+        EXPECT_NE(swept.err.find("note: "), std::string::npos) << what;
+        EXPECT_EQ(solved.err, swept.err) << what;
+    }
 }
 
 // The real program on decks holding the worked example's limit and the value below it prints
