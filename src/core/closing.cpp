@@ -11,7 +11,7 @@ constexpr std::string_view kCrLf = "\r\n";
 }  // namespace
 
 std::optional<RunTimeError> promptAndRunReply(ConsoleDestination& console, ReportFile& report,
-                                          ConsoleInput& input, std::string_view prompt) {
+                                              ConsoleInput& input, std::string_view prompt) {
     // The report file is completed on disk before the user is asked anything, so that an
     // interrupt at the prompt cannot leave a report cut off at a block boundary.
     if (report.isOpen()) {

@@ -30,7 +30,7 @@ class ConsoleInput {
 // (after trailing blanks and tabs) as a command. The report file is completed on disk before
 // the prompt shows. Returns the failure that stopped it, if any.
 std::optional<RunTimeError> promptAndRunReply(ConsoleDestination& console, ReportFile& report,
-                                          ConsoleInput& input, std::string_view prompt);
+                                              ConsoleInput& input, std::string_view prompt);
 
 // Writes the stop message. Returns the failure to write it, if any.
 std::optional<RunTimeError> stopRun(ConsoleDestination& console);

@@ -1,10 +1,11 @@
 // The process made ready for a run (POSIX): the standard descriptors and the signals.
+#include "runtime/process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "core/arithmetic.h"
-#include "runtime/process.h"
 
 namespace korv {
 

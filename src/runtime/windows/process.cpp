@@ -1,10 +1,11 @@
 // The process made ready for a run on Windows: the standard descriptors and their modes.
+#include "runtime/process.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include "core/arithmetic.h"
-#include "runtime/process.h"
 
 namespace korv {
 
