@@ -26,15 +26,15 @@
 namespace {
 
 // One result: status, then for standard output, standard error and the report file a pointer
-// and a length (the report's pointer is 0 and its length -1 when no report file was created).
+// and a length, both unsigned (the report's pointer is null when no report file was created).
 struct CheckResult {
     std::int32_t status;
     const char* out;
-    std::int32_t outLength;
+    std::uint32_t outLength;
     const char* err;
-    std::int32_t errLength;
+    std::uint32_t errLength;
     const char* report;
-    std::int32_t reportLength;
+    std::uint32_t reportLength;
 };
 
 // The table of inputs as JSON text: [{"name","title","unit","line"}...] in deck order.
@@ -52,15 +52,15 @@ std::string inputsJson() {
 }
 
 // A sweep's result: status, then for the table, standard error and the chart a pointer and a
-// length (the chart's pointer is 0 and its length -1 when none was asked for).
+// length, both unsigned (the chart's pointer is null when none was asked for).
 struct SweepResult {
     std::int32_t status;
     const char* csv;
-    std::int32_t csvLength;
+    std::uint32_t csvLength;
     const char* err;
-    std::int32_t errLength;
+    std::uint32_t errLength;
     const char* svg;
-    std::int32_t svgLength;
+    std::uint32_t svgLength;
 };
 
 // A sweep's request as the JavaScript module packs it: strings as a 32-bit little-endian
@@ -105,6 +105,10 @@ struct SweepRun {
     std::optional<std::string> svg;
 };
 
+// The most rows a sweep in memory holds: about 300 MB of table, and as much again for its
+// copy handed to JavaScript.
+constexpr std::uint64_t kMostRowsInMemory = 1000000;
+
 SweepRun usageError(const std::string& message) {
     return SweepRun{korv::sweep::kUsageStatus, "", korv::sweep::usageLine(message), std::nullopt};
 }
@@ -129,6 +133,15 @@ SweepRun sweepInMemory(std::string_view fields, bool svg, const std::vector<std:
         return usageError(refused->message);
     }
     const SweepCommand& command = std::get<SweepCommand>(made);
+    // The table is held whole in the module's memory (4 GiB at most, shared with its copy for
+    // JavaScript): a sweep that could not be held is refused before it starts, not stopped by
+    // a failed allocation halfway.
+    if (command.grid.size() > kMostRowsInMemory / command.decks.size()) {
+        return usageError("--vary: the page computes at most " +
+                          std::to_string(kMostRowsInMemory) +
+                          " rows at a time (points times decks); korventapsilum-sweep writes any "
+                          "number of rows to a file");
+    }
     SweepRequest request;
     request.grid = &command.grid;
     request.decks = command.decks;
@@ -169,6 +182,9 @@ __attribute__((export_name("korv_free"))) void korvFree(void* p) {
     std::free(p);
 }
 
+void korvCheckFree(CheckResult* result);
+void korvSweepFree(SweepResult* result);
+
 // Runs the check on the deck's bytes, answered with an empty line at the closing prompt.
 __attribute__((export_name("korv_check"))) CheckResult* korvCheck(const char* deck,
                                                                   std::size_t length) {
@@ -179,11 +195,17 @@ __attribute__((export_name("korv_check"))) CheckResult* korvCheck(const char* de
     }
     result->status = run.status;
     result->out = copyOf(run.out);
-    result->outLength = static_cast<std::int32_t>(run.out.size());
+    result->outLength = static_cast<std::uint32_t>(run.out.size());
     result->err = copyOf(run.err);
-    result->errLength = static_cast<std::int32_t>(run.err.size());
+    result->errLength = static_cast<std::uint32_t>(run.err.size());
     result->report = run.report ? copyOf(*run.report) : nullptr;
-    result->reportLength = run.report ? static_cast<std::int32_t>(run.report->size()) : -1;
+    result->reportLength = run.report ? static_cast<std::uint32_t>(run.report->size()) : 0;
+    // A copy that memory could not hold fails the whole call: a null report would read as none.
+    if (result->out == nullptr || result->err == nullptr ||
+        (run.report && result->report == nullptr)) {
+        korvCheckFree(result);
+        return nullptr;
+    }
     return result;
 }
 
@@ -248,11 +270,15 @@ __attribute__((export_name("korv_sweep"))) SweepResult* korvSweep(const char* re
     }
     result->status = run.status;
     result->csv = copyOf(run.csv);
-    result->csvLength = static_cast<std::int32_t>(run.csv.size());
+    result->csvLength = static_cast<std::uint32_t>(run.csv.size());
     result->err = copyOf(run.err);
-    result->errLength = static_cast<std::int32_t>(run.err.size());
+    result->errLength = static_cast<std::uint32_t>(run.err.size());
     result->svg = run.svg ? copyOf(*run.svg) : nullptr;
-    result->svgLength = run.svg ? static_cast<std::int32_t>(run.svg->size()) : -1;
+    result->svgLength = run.svg ? static_cast<std::uint32_t>(run.svg->size()) : 0;
+    if (result->csv == nullptr || result->err == nullptr || (run.svg && result->svg == nullptr)) {
+        korvSweepFree(result);
+        return nullptr;
+    }
     return result;
 }
 
@@ -263,6 +289,16 @@ __attribute__((export_name("korv_sweep_free"))) void korvSweepFree(SweepResult* 
         std::free(const_cast<char*>(result->svg));
         std::free(result);
     }
+}
+
+// An address on the module's stack as it is when JavaScript calls in: the same from call to
+// call while the module is sound, so that a test can see that no failed call leaves the stack
+// lower than it found it.
+__attribute__((export_name("korv_stack_mark"))) std::uintptr_t korvStackMark() {
+    volatile char here = 0;
+    // Through a volatile: the address is the point, not the variable, which dies here.
+    volatile std::uintptr_t mark = reinterpret_cast<std::uintptr_t>(&here);
+    return mark;
 }
 
 // The sweep's notes on the deck's own values, as korventapsilum-sweep gives them for the deck

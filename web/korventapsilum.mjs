@@ -3,7 +3,7 @@
 //
 //   import { load } from './korventapsilum.mjs';
 //   const k = await load();
-//   const run = k.check(deckBytes);  // Uint8Array: the bytes of a KORVENTAPSILUM.TSK
+//   const run = k.check(deckBytes);  // Uint8Array or ArrayBuffer: a KORVENTAPSILUM.TSK's bytes
 //   // run.status: 0 or 1; run.stdout, run.stderr: Uint8Array;
 //   // run.report: Uint8Array, or null when no report file is created
 //   const s = k.sweep({ decks: [{ name: 'a.tsk', bytes: deckBytes }],
@@ -12,6 +12,11 @@
 //   k.inputs             // the thirteen inputs in deck order: {name, title, unit, line}
 //   k.readDeck(deckBytes) // {values: {Vs: 15, ...}} or {error: 6501}
 //   k.notes(deckBytes)    // ["note: Ap > Ae: Keller's area is too small ..."], or []
+//
+// A deck's bytes are a Uint8Array or an ArrayBuffer, names and texts are strings and svg is a
+// boolean; anything else throws a TypeError. Memory the module cannot get throws an Error
+// ("korventapsilum: out of memory"), and so does a call stopped inside the core, after which
+// the core is started anew. A sweep holds at most 1,000,000 rows (status 2 beyond).
 //
 // check gives what a whole run of korventapsilum gives in a directory holding only that deck,
 // answered with an empty line at the closing prompt. sweep gives what korventapsilum-sweep gives
@@ -35,10 +40,24 @@ async function wasmBytes() {
   return new Uint8Array(await response.arrayBuffer());
 }
 
+// A deck's bytes as the module takes them: a Uint8Array, or an ArrayBuffer read as one. Anything
+// else (a text, an array of numbers, another view, nothing) is refused: read as bytes it would
+// be a different deck, or none, and the run would report on that.
+function bytesOf(value, what) {
+  if (value instanceof Uint8Array) {
+    return value;
+  }
+  if (value instanceof ArrayBuffer) {
+    return new Uint8Array(value);
+  }
+  throw new TypeError(`${what} must be a Uint8Array or an ArrayBuffer of its bytes`);
+}
+
 export async function load() {
   let memory = null;
-  // The core's C library writes only when the core stops on a broken promise of its own (and
-  // then traps); what it writes goes to the console's error log.
+  // The core's C library writes only when the core stops on a broken promise of its own or on
+  // memory that ran out (and then traps): its words are kept for the error that reports it.
+  let coreWords = '';
   const system = {
     fd_write(fd, iovs, count, written) {
       const view = new DataView(memory.buffer);
@@ -51,10 +70,7 @@ export async function load() {
         total += length;
       }
       view.setUint32(written, total, true);
-      const text = parts.map((p) => new TextDecoder().decode(p)).join('');
-      if (text.length > 0) {
-        console.error(text);
-      }
+      coreWords += parts.map((p) => new TextDecoder().decode(p)).join('');
       return 0;
     },
     fd_close() {
@@ -70,43 +86,74 @@ export async function load() {
       return 0;
     },
   };
-  const { instance } = await WebAssembly.instantiate(await wasmBytes(), {
-    wasi_snapshot_preview1: system,
-  });
-  const core = instance.exports;
-  memory = core.memory;
-  core._initialize();
+  // The module is compiled once. A trap (memory that ran out inside the core, a broken promise
+  // of its own) cannot unwind the core's stack or give back its memory, and WebAssembly memory
+  // never shrinks: after one the instance is thrown away and a fresh one made from the same
+  // compiled module, so that the next call starts as the first did.
+  const compiled = await WebAssembly.compile(await wasmBytes());
+  const imports = { wasi_snapshot_preview1: system };
+  let core = null;
+  let renewals = 0;
+  function start(instance) {
+    core = instance.exports;
+    memory = core.memory;
+    core._initialize();
+  }
+  start(await WebAssembly.instantiate(compiled, imports));
 
-  const bytesAt = (at, length) => new Uint8Array(memory.buffer, at >>> 0, length).slice();
+  // Runs a call of the core; a trap inside it renews the instance and is reported as the
+  // module's own error.
+  function guarded(name, call) {
+    return (...args) => {
+      coreWords = '';
+      try {
+        return call(...args);
+      } catch (e) {
+        if (!(e instanceof WebAssembly.RuntimeError)) {
+          throw e;
+        }
+        start(new WebAssembly.Instance(compiled, imports));
+        renewals += 1;
+        const words = coreWords.replace(/\s+/g, ' ').trim();
+        throw new Error(`korventapsilum: ${name} stopped inside the core (${words || e.message});` +
+          ' the core has been started anew');
+      }
+    };
+  }
+
+  // Addresses and lengths in the module's memory are unsigned 32-bit numbers: WebAssembly
+  // gives them to JavaScript as signed ones, negative from 2 GiB on.
+  const address = (value) => value >>> 0;
+  const bytesAt = (at, length) => new Uint8Array(memory.buffer, address(at), length).slice();
 
   function check(deckBytes) {
-    const deck = deckBytes instanceof Uint8Array ? deckBytes : new Uint8Array(deckBytes);
+    const deck = bytesOf(deckBytes, 'check: the deck');
     return callCore(core.korv_check, core.korv_check_free, deck, ['stdout', 'stderr', 'report']);
   }
 
   // Runs one of the core's calls over the bytes and reads its result: the status, then a
   // (pointer, length) pair for each output named, in order, each field 32 bits; the last
-  // output is null when its length is negative (no report file, no chart asked for).
+  // output is null when its pointer is null (no report file, no chart asked for).
   function callCore(call, freeResult, bytes, outputs) {
     const at = copyIn(bytes);
-    const result = call(at, bytes.length);
+    const result = address(call(at, bytes.length));
     core.korv_free(at);
     if (result === 0) {
       throw new Error('korventapsilum: out of memory');
     }
     const view = new DataView(memory.buffer);
-    const field = (i) => view.getInt32(result + 4 * i, true);
-    const run = { status: field(0) };
+    const field = (i) => view.getUint32(result + 4 * i, true);
+    const run = { status: view.getInt32(result, true) };
     outputs.forEach((name, i) => {
-      const length = field(2 + 2 * i);
-      run[name] = i === outputs.length - 1 && length < 0 ? null : bytesAt(field(1 + 2 * i), length);
+      const at = field(1 + 2 * i);
+      run[name] = i === outputs.length - 1 && at === 0 ? null : bytesAt(at, field(2 + 2 * i));
     });
     freeResult(result);
     return run;
   }
 
   function copyIn(bytes) {
-    const at = core.korv_alloc(bytes.length);
+    const at = address(core.korv_alloc(bytes.length));
     if (at === 0) {
       throw new Error('korventapsilum: out of memory');
     }
@@ -114,15 +161,19 @@ export async function load() {
     return at;
   }
 
-  const inputsAt = core.korv_inputs_json();
+  const inputsAt = address(core.korv_inputs_json());
   const inputsEnd = new Uint8Array(memory.buffer).indexOf(0, inputsAt);
   const inputs = JSON.parse(new TextDecoder().decode(bytesAt(inputsAt, inputsEnd - inputsAt)));
   core.korv_free(inputsAt);
 
   function readDeck(deckBytes) {
-    const deck = deckBytes instanceof Uint8Array ? deckBytes : new Uint8Array(deckBytes);
+    const deck = bytesOf(deckBytes, 'readDeck: the deck');
     const at = copyIn(deck);
-    const valuesAt = core.korv_alloc(8 * inputs.length);
+    const valuesAt = address(core.korv_alloc(8 * inputs.length));
+    if (valuesAt === 0) {
+      core.korv_free(at);
+      throw new Error('korventapsilum: out of memory');
+    }
     const error = core.korv_read_deck(at, deck.length, valuesAt);
     const view = new DataView(memory.buffer);
     const values = {};
@@ -136,13 +187,29 @@ export async function load() {
 
   // The request as korv_sweep reads it: each text as its 32-bit little-endian length and its
   // bytes; counts as 32-bit numbers.
-  function packSweep({ decks, vary = [], fields = 'exact', svg = false }) {
+  function packSweep(options) {
+    if (typeof options !== 'object' || options === null) {
+      throw new TypeError('sweep: the options must be an object {decks, vary, fields, svg}');
+    }
+    const { decks, vary = [], fields = 'exact', svg = false } = options;
     if (!Array.isArray(decks) || decks.length === 0) {
       throw new TypeError('sweep: decks must be a list of at least one {name, bytes}');
     }
-    if (!Array.isArray(vary)) {
+    if (!Array.isArray(vary) || !vary.every((v) => typeof v === 'string')) {
       throw new TypeError('sweep: vary must be a list of texts');
     }
+    if (typeof fields !== 'string') {
+      throw new TypeError("sweep: fields must be a text, 'exact' or 'report'");
+    }
+    if (typeof svg !== 'boolean') {
+      throw new TypeError('sweep: svg must be true or false');
+    }
+    const deckBytes = decks.map((deck, i) => {
+      if (typeof deck !== 'object' || deck === null || typeof deck.name !== 'string') {
+        throw new TypeError(`sweep: deck ${i + 1} must be {name, bytes} with its name a text`);
+      }
+      return bytesOf(deck.bytes, `sweep: the bytes of deck ${i + 1}`);
+    });
     const encoder = new TextEncoder();
     const parts = [];
     const count = (n) => {
@@ -154,15 +221,15 @@ export async function load() {
       count(bytes.length);
       parts.push(bytes);
     };
-    text(encoder.encode(String(fields)));
+    text(encoder.encode(fields));
     text(encoder.encode(svg ? '1' : '0'));
     count(vary.length);
-    vary.forEach((v) => text(encoder.encode(String(v))));
+    vary.forEach((v) => text(encoder.encode(v)));
     count(decks.length);
-    for (const deck of decks) {
-      text(encoder.encode(String(deck.name)));
-      text(deck.bytes instanceof Uint8Array ? deck.bytes : new Uint8Array(deck.bytes));
-    }
+    decks.forEach((deck, i) => {
+      text(encoder.encode(deck.name));
+      text(deckBytes[i]);
+    });
     const whole = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
     let at = 0;
     for (const p of parts) {
@@ -178,9 +245,9 @@ export async function load() {
   }
 
   function notes(deckBytes) {
-    const deck = deckBytes instanceof Uint8Array ? deckBytes : new Uint8Array(deckBytes);
+    const deck = bytesOf(deckBytes, 'notes: the deck');
     const at = copyIn(deck);
-    const textAt = core.korv_notes(at, deck.length);
+    const textAt = address(core.korv_notes(at, deck.length));
     core.korv_free(at);
     if (textAt === 0) {
       throw new Error('korventapsilum: out of memory');
@@ -191,5 +258,19 @@ export async function load() {
     return text.split('\n').filter((line) => line.length > 0);
   }
 
-  return { check, sweep, inputs, readDeck, notes };
+  // For tests: the module's memory in bytes, an address on its stack as a call finds it, and
+  // how many times a trap made the core anew.
+  function state() {
+    return { memoryBytes: memory.buffer.byteLength, stackMark: address(core.korv_stack_mark()),
+      renewals };
+  }
+
+  return {
+    check: guarded('check', check),
+    sweep: guarded('sweep', sweep),
+    inputs,
+    readDeck: guarded('readDeck', readDeck),
+    notes: guarded('notes', notes),
+    state,
+  };
 }
