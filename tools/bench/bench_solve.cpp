@@ -25,7 +25,7 @@ void BM_SolveWorkedOverRevolutions(benchmark::State& state) {
     auto made = makeSolve(options, grid);
     const Solve& solve = *std::get<std::optional<Solve>>(made);
     const SweepSettings settings = workedSettings(grid, state);
-    timeToNull(state, grid, [&](DescriptorSink& table, DescriptorSink& errors) {
+    timeToNull(state, grid, [&](korv::DescriptorSink& table, korv::DescriptorSink& errors) {
         std::vector<RegionPoint> region;
         return runSolve(settings, solve, table, errors, region);
     });
@@ -35,7 +35,7 @@ BENCHMARK(BM_SolveWorkedOverRevolutions)->Apply(withOneAndTwoJobs);
 void BM_SweepSameRevolutions(benchmark::State& state) {
     const Grid grid = gridOf(kRevolutions);
     const SweepSettings settings = workedSettings(grid, state);
-    timeToNull(state, grid, [&](DescriptorSink& table, DescriptorSink& errors) {
+    timeToNull(state, grid, [&](korv::DescriptorSink& table, korv::DescriptorSink& errors) {
         return runSweep(settings, table, errors);
     });
 }

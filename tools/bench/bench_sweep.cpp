@@ -33,7 +33,7 @@ constexpr std::uint64_t kPoints = 200000;  // D = 1, 1.0001, ... 20.9999
 void BM_SweepToNull(benchmark::State& state) {
     const Grid grid = gridOf("D=1:20.9999:0.0001");
     const SweepSettings settings = workedSettings(grid, state);
-    timeToNull(state, grid, [&](DescriptorSink& table, DescriptorSink& errors) {
+    timeToNull(state, grid, [&](korv::DescriptorSink& table, korv::DescriptorSink& errors) {
         return runSweep(settings, table, errors);
     });
 }

@@ -19,7 +19,7 @@ namespace {
 
 using korv::sweep::Axis;
 using korv::sweep::Input;
-using korv::sweep::InputValue;
+using korv::InputValue;
 using korv::sweep::UsageError;
 
 // The value as a number that orders like the stored one; false when the deck rules refuse it.
