@@ -137,8 +137,7 @@ SweepRun sweepInMemory(std::string_view fields, bool svg, const std::vector<std:
     // JavaScript): a sweep that could not be held is refused before it starts, not stopped by
     // a failed allocation halfway.
     if (command.grid.size() > kMostRowsInMemory / command.decks.size()) {
-        return usageError("--vary: the page computes at most " +
-                          std::to_string(kMostRowsInMemory) +
+        return usageError("--vary: the page computes at most " + std::to_string(kMostRowsInMemory) +
                           " rows at a time (points times decks); korventapsilum-sweep writes any "
                           "number of rows to a file");
     }

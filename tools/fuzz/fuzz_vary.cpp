@@ -17,9 +17,9 @@
 
 namespace {
 
+using korv::InputValue;
 using korv::sweep::Axis;
 using korv::sweep::Input;
-using korv::InputValue;
 using korv::sweep::UsageError;
 
 // The value as a number that orders like the stored one; false when the deck rules refuse it.
