@@ -14,9 +14,10 @@ bool descriptorOpen(int fd);
 // Whether the descriptor is a terminal (a console on Windows), where the progress line shows.
 bool isTerminal(int fd);
 
-// Has handler called on an interrupt (the interrupt key, and on POSIX a hang-up or a request to
-// end); one that was ignored when the sweep started stays ignored. The handler restores the
-// default action and raises the signal again.
+// Has handler called on an interrupt: the interrupt key, and on POSIX every signal whose
+// default action ends the process and that may be caught (a hang-up, a request to end, a
+// timer, a user's signal, a fault). One that was ignored or handled when the sweep started
+// keeps that. The handler restores the default action and raises the signal again.
 void catchInterruptSignals(void (*handler)(int));
 
 // What an interrupt handler may do: remove a file by its name, and write bytes to standard

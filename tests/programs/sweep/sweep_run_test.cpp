@@ -434,6 +434,9 @@ TEST(SweepRun, UsageMessagesQuoteAShortEscapedPartOfALongText) {
 pid_t startSweep(const std::string& dir, const std::vector<std::string>& args) {
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A signal that dumps core leaves no core file among the directory's entries.
+        struct rlimit noCore {};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
@@ -459,7 +462,13 @@ TEST(SweepRun, ATableFileIsAlwaysWhole) {
         int signal;
         bool temporaryRemoved;
     };
-    for (const Kill& kill : {Kill{SIGTERM, true}, Kill{SIGINT, true}, Kill{SIGKILL, false}}) {
+    // Every signal whose default ends the process removes the temporary file; SIGKILL, which
+    // cannot be caught, leaves it (and the old table).
+    const std::vector<Kill> kills = {
+        {SIGTERM, true}, {SIGINT, true},  {SIGHUP, true},    {SIGQUIT, true}, {SIGUSR1, true},
+        {SIGUSR2, true}, {SIGALRM, true}, {SIGVTALRM, true}, {SIGPROF, true}, {SIGXCPU, true},
+        {SIGABRT, true}, {SIGIO, true},   {SIGKILL, false}};
+    for (const Kill& kill : kills) {
         for (bool existing : {false, true}) {
             SCOPED_TRACE(std::to_string(kill.signal) + (existing ? " existing" : " new"));
             test::TempDir dir;
