@@ -35,6 +35,42 @@ std::string resultNames() {
     return names;
 }
 
+// Sign, digits with at most one point (at least one digit), and an optional exponent of E or e,
+// a sign and digits: of any length, unlike a Decimal.
+bool isPlainDecimal(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    bool digit = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digit = true;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digit) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        const std::size_t first = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+        }
+        if (i == first) {
+            return false;
+        }
+    }
+    return i == text.size();
+}
+
 }  // namespace
 
 std::variant<SolveRange, UsageError> parseSolveRange(std::string_view option) {
@@ -95,18 +131,23 @@ std::variant<Condition, UsageError> parseCondition(std::string_view option) {
         return fail("unknown result name '" + shownText(name) + "' (one of " + resultNames() + ")");
     }
     std::string value(option.substr(at + 2));
-    if (!parseDecimal(value) || convertReal(value, condition.value) != 0) {
-        return fail("VALUE '" + shownText(value) + "' is not a plain decimal of single precision");
+    if (!isPlainDecimal(value)) {
+        return fail("VALUE '" + shownText(value) + "' is not a plain decimal");
+    }
+    ArithmeticScope arithmetic;  // converted as a deck's value is
+    if (int error = convertReal(value, condition.value); error != 0) {
+        return fail("VALUE '" + shownText(value) + "' is refused by the deck rules (" +
+                    std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
     }
     return condition;
 }
 
 std::variant<std::uint64_t, UsageError> parseScan(std::string_view text) {
     std::uint64_t n = 0;
-    bool digits = !text.empty() && text.size() <= 9 &&
-                  text.find_first_not_of("0123456789") == std::string_view::npos;
+    bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
     for (char c : digits ? text : std::string_view()) {
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        // Leading zeros change nothing; beyond the largest M the value only needs to stay so.
+        n = std::min(n * 10 + static_cast<std::uint64_t>(c - '0'), kMostScan + 1);
     }
     if (!digits || n < 2 || n > kMostScan) {
         return UsageError{"--scan " + shownText(text) +
@@ -169,6 +210,22 @@ std::variant<std::optional<Solve>, UsageError> makeSolve(const SolveOptions& opt
         }
         scan = std::get<std::uint64_t>(m);
     }
+    // FROM and TO as the deck rules take them, before the range is looked at: a value no deck
+    // could hold is refused as such.
+    {
+        ArithmeticScope arithmetic;
+        const char* partNames[2] = {"FROM", "TO"};
+        const Decimal* ends[2] = {&range.from, &range.to};
+        for (int p = 0; p < 2; ++p) {
+            float value = 0.0f;
+            if (int error = convertReal(plainText(ends[p]->mantissa, ends[p]->exponent), value);
+                error != 0) {
+                return solveError(
+                    option, std::string(partNames[p]) + " is refused by the deck rules (" +
+                                std::to_string(error) + " " + std::string(ioMessage(error)) + ")");
+            }
+        }
+    }
     // FROM and TO on a scale fine enough for every scan point: kScanPlaces more places than
     // they have, or than the larger of them has within 36 digits.
     int leading = INT32_MIN;
@@ -187,7 +244,9 @@ std::variant<std::optional<Solve>, UsageError> makeSolve(const SolveOptions& opt
     }
     std::optional<ScaledRange> scaled = onOneScale(range.from, range.to, Decimal{1, scale});
     if (!scaled) {
-        return solveError(option, "FROM and TO together need more than 36 digits");
+        return solveError(option,
+                          "FROM and TO span more than 36 digits, from the larger one's first "
+                          "digit to the finer one's last place");
     }
     if (scaled->from >= scaled->to) {
         return solveError(option, "FROM must be less than TO");

@@ -44,13 +44,24 @@ const OptionCase kOptionCases[] = {
     {{"--solve", "Q=3:5", "--for", "PD>=0.9"}, "unknown input name 'Q'"},
     {{"--solve", "D=x:5", "--for", "PD>=0.9"}, "FROM 'x' is not a plain decimal"},
     {{"--solve", "D=0:1e39", "--for", "PD>=0.9"}, "TO is refused by the deck rules"},
-    {{"--solve", "D=3:1e40", "--for", "PD>=0.9"}, "FROM and TO together need more than 36"},
+    // A value no deck could hold is refused as such, before the range's digits are counted.
+    {{"--solve", "D=3:1e40", "--for", "PD>=0.9"}, "TO is refused by the deck rules (6104"},
+    {{"--solve", "D=-1e39:3", "--for", "PD>=0.9"}, "FROM is refused by the deck rules (6104"},
+    // From the larger end's first digit to the finer end's last place: at most 36 digits.
+    {{"--solve", "D=3:1e36", "--for", "PD>=0.9"}, "FROM and TO span more than 36 digits"},
+    {{"--solve", "D=3:1e35", "--for", "PD>=0.9"}, ""},
     {{"--solve", "Pe=0:3e38", "--for", "PD>=0.9"}, ""},
     {{"--solve", "D=3:8", "--for", "PD=0.9"}, "--for PD=0.9: expected RESULT>=VALUE"},
     {{"--solve", "D=3:8", "--for", "PD>0.9"}, "--for PD>0.9: expected RESULT>=VALUE"},
     {{"--solve", "D=3:8", "--for", "P>=0.9"}, "unknown result name 'P' (one of Rt T AeAo"},
     {{"--solve", "D=3:8", "--for", "PD>=0.9x"}, "VALUE '0.9x' is not a plain decimal"},
-    {{"--solve", "D=3:8", "--for", "PD>=1e39"}, "VALUE '1e39' is not a plain decimal"},
+    {{"--solve", "D=3:8", "--for", "PD>=1e39"}, "VALUE '1e39' is refused by the deck rules (6104"},
+    {{"--solve", "D=3:8", "--for", "PD>=1e"}, "VALUE '1e' is not a plain decimal"},
+    {{"--solve", "D=3:8", "--for", "PD>=1D3"}, "VALUE '1D3' is not a plain decimal"},
+    {{"--solve", "D=3:8", "--for", "PD>=."}, "VALUE '.' is not a plain decimal"},
+    // A plain decimal of any length, rounded to single precision as a deck's value is.
+    {{"--solve", "D=3:8", "--for", "PD>=0." + std::string(200, '9')}, ""},
+    {{"--solve", "D=3:8", "--for", "PD>=-1.5E-3"}, ""},
     {{"--solve", "D=3:8", "--for", "PD>=0.9", "--scan", "1"}, "--scan 1: M is a decimal"},
     {{"--solve", "D=3:8", "--for", "PD>=0.9", "--scan", "10000001"}, "--scan 10000001: M is"},
     {{"--solve", "D=3:8", "--for", "PD>=0.9", "--scan", "+5"}, "--scan +5: M is"},
@@ -91,7 +102,8 @@ TEST(SolveOptions, ReadIntoValuesOrOneUsageError) {
 }
 
 TEST(SolveOptions, ScanFromTwoToTenMillion) {
-    for (const char* good : {"2", "1000", "10000000", "0000010"}) {
+    for (const char* good :
+         {"2", "1000", "10000000", "0000010", "0000000005", "000000000010000000"}) {
         EXPECT_TRUE(std::holds_alternative<std::uint64_t>(parseScan(good))) << good;
     }
     for (const char* bad : {"", "0", "1", "10000001", "99999999999999999999", "-5", "1e3", " 5"}) {
@@ -108,6 +120,9 @@ TEST(SolveOptions, ConditionsAndScanPoints) {
     EXPECT_EQ(solve.conditions[0].value, 0.7f);
     EXPECT_TRUE(solve.conditions[1].atLeast);
     EXPECT_EQ(solve.conditions[1].value, 0.9f);
+    // A VALUE of any length rounds to single precision as a deck's value does.
+    auto nines = solveOf({"--solve", "D=3:8", "--for", "PD>=0." + std::string(200, '9')});
+    EXPECT_EQ(std::get<std::optional<Solve>>(nines)->conditions[0].value, 1.0f);
     // The default 1000 points from 3 to 8 in steps of 5/999: FROM and TO themselves, and a
     // point in between as its decimal converts.
     ASSERT_EQ(solve.scanKeys.size(), 1000u);
