@@ -41,6 +41,7 @@ machines=(
   chromium                  # the web page's browser test drives Debian's Chromium
   g++-mingw-w64-x86-64-posix wine # both programs for Windows, run under Wine
   e2fsprogs zip unzip       # chattr: a read-only file for root's Windows runs; the Windows zip
+  locales                   # the Western and Turkish locales the Windows names are tried under
 )
 case "${1:-}" in
   --program) packages=("${program[@]}") ;;

@@ -118,3 +118,17 @@ add_test(NAME windows_sweep_read_only_table
           -DWORK=${CMAKE_CURRENT_BINARY_DIR}/windows_runs/sweep_read_only_table -DSTATUS=1
           "-DERR_START=korventapsilum-sweep: cannot write ro.csv: " -DREAD_ONLY=ro.csv
           "-DARGS=--vary;D=3:4:1;--csv;ro.csv;worked.tsk" -P ${here}/sweep_case.cmake)
+
+# Names and values outside ASCII, under a Western and a Turkish code page: the sweep reads its
+# command line as the system holds it (UTF-16) and opens files by their wide names, so each
+# output equals the Linux sweep's (tests/windows/sweep/unicode-*).
+add_test(NAME windows_sweep_unicode_names
+  COMMAND bash ${here}/unicode_names.sh $<TARGET_FILE:korventapsilum-sweep>
+          ${CMAKE_CURRENT_BINARY_DIR}/windows_runs/unicode_names ${PROJECT_SOURCE_DIR})
+set_tests_properties(windows_sweep_unicode_names PROPERTIES TIMEOUT 300)
+
+# The conversion between UTF-8 and UTF-16 itself, unpaired surrogates included (Wine gives a
+# program none: it reads a byte that is no UTF-8 as U+FFFD).
+add_executable(runtime_wide_text_test ${PROJECT_SOURCE_DIR}/tests/runtime/windows/wide_text_test.cpp)
+target_link_libraries(runtime_wide_text_test PRIVATE korv_runtime GTest::gtest_main)
+gtest_discover_tests(runtime_wide_text_test DISCOVERY_TIMEOUT 60)

@@ -115,11 +115,11 @@ int writeFile(const std::string& path, int slot, Write write) {
 // without a value and takes the next argument for it, so that "--csv= --vary D=4" would write
 // the table into a file named --vary. As two words it is refused as the empty value it is.
 // Nothing after "--" is an option.
-std::vector<std::string> withEmptyJoinedValuesApart(int argc, char** argv) {
+std::vector<std::string> withEmptyJoinedValuesApart(const std::vector<std::string>& given) {
     std::vector<std::string> words;
     bool options = true;
-    for (int i = 0; i < argc; ++i) {
-        std::string word = argv[i];
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        std::string word = given[i];
         if (i > 0 && options && word == "--") {
             options = false;
         }
@@ -313,7 +313,13 @@ int run(int argc, char** argv, int standardOutput) {
     bool version = false;
     app.add_flag("--version", version, "Display program version information and exit");
     korv::DescriptorSink out(standardOutput);
-    std::vector<std::string> words = withEmptyJoinedValuesApart(argc, argv);
+    std::optional<std::vector<std::string>> typed = commandLineWords(argc, argv);
+    if (!typed) {
+        return usageError(
+            "an argument is not valid UTF-16 text (an unpaired surrogate): no "
+            "name or value can hold it");
+    }
+    std::vector<std::string> words = withEmptyJoinedValuesApart(*typed);
     std::vector<char*> pointers;
     for (std::string& word : words) {
         pointers.push_back(word.data());

@@ -4,9 +4,17 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korv::sweep {
+
+// The command line's words as UTF-8, the program's name first: argv as given on POSIX; on
+// Windows the words the system holds (UTF-16), not argv, whose ANSI code page turns what it
+// cannot show into look-alikes or '?'. None when a word is not valid UTF-16 (an unpaired
+// surrogate), which no name or value can be.
+std::optional<std::vector<std::string>> commandLineWords(int argc, char** argv);
 
 // Whether the descriptor was open when the sweep started.
 bool descriptorOpen(int fd);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/run_time_error.h"
+#include "runtime/windows/wide_text.h"
 
 namespace korv {
 
@@ -74,9 +75,10 @@ OpenedFile openWithFallback(const std::string& path, bool create, FileUse use) {
     OpenedFile result;
     for (const Mode& mode : modes) {
         // Shared with everybody, as the run promises; not inherited by the reply's command.
-        HANDLE handle = ::CreateFileA(
-            path.c_str(), mode.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle =
+            ::CreateFileW(wideOf(path).c_str(), mode.access,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          create ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             result.error = static_cast<int>(::GetLastError());
             continue;
@@ -102,7 +104,7 @@ void closeQuietly(int fd) {
 
 bool nameExists(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (::GetFileAttributesExW(wideOf(path).c_str(), GetFileExInfoStandard, &data)) {
         return true;
     }
     // Only a name that is not there is missing: one that cannot be looked at (held by another
@@ -128,9 +130,9 @@ std::optional<FileIdentity> identityOfHandle(HANDLE handle) {
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
     // Opened for no access at all: only its identity is asked, and links are followed.
-    HANDLE handle =
-        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = ::CreateFileW(wideOf(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }

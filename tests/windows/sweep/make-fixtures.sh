@@ -17,4 +17,14 @@ cp "$source/examples/design/KORVENTAPSILUM.TSK" design.tsk
 # A speed of zero ends its rows with a fault.
 "$sweep" --vary Vs=-1:1:0.5 --fields report --csv vs-faults.csv worked.tsk design.tsk \
   2>vs-faults.err
-cp d-n.csv d-n.svg d-n.err vs-faults.csv vs-faults.err "$here/"
+# Names and values outside ASCII (tests/windows/unicode_names.sh): a table, a refused input
+# name in --vary and in --solve, and decks named in Turkish and in Japanese.
+"$sweep" --vary D=4,5 --csv "tablo_ğ.csv" worked.tsk 2>unicode-table.err
+mv "tablo_ğ.csv" unicode-table.csv
+"$sweep" --vary 'Ğ=4,5' worked.tsk >/dev/null 2>unicode-vary.err || [ $? -eq 2 ]
+"$sweep" --solve 'Ď=3:8' --for 'PD>=0.9' worked.tsk >/dev/null 2>unicode-solve.err || [ $? -eq 2 ]
+cp worked.tsk "gemi_ğüşİ.tsk"
+cp worked.tsk "日本.tsk"
+"$sweep" --vary D=4,5 "gemi_ğüşİ.tsk" "日本.tsk" >unicode-decks.csv 2>unicode-decks.err
+cp d-n.csv d-n.svg d-n.err vs-faults.csv vs-faults.err unicode-table.csv unicode-table.err \
+  unicode-vary.err unicode-solve.err unicode-decks.csv unicode-decks.err "$here/"

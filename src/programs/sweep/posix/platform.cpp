@@ -8,6 +8,10 @@
 
 namespace korv::sweep {
 
+std::optional<std::vector<std::string>> commandLineWords(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 bool descriptorOpen(int fd) {
     return ::fcntl(fd, F_GETFD) >= 0;
 }

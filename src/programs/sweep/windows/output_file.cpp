@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/windows/wide_text.h"
+
 namespace korv::sweep {
 
 namespace {
@@ -42,15 +44,19 @@ int descriptorOf(HANDLE handle) {
 
 // The name of the file a link leads to, for the file to be replaced instead of the link.
 std::string finalName(const std::string& path) {
-    HANDLE handle = ::CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+    HANDLE handle = ::CreateFileW(wideOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return path;
     }
-    char name[32768];
-    DWORD n = ::GetFinalPathNameByHandleA(handle, name, sizeof name, FILE_NAME_NORMALIZED);
+    std::wstring name(32768, L'\0');
+    DWORD n = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                          FILE_NAME_NORMALIZED);
     ::CloseHandle(handle);
-    return n > 0 && n < sizeof name ? std::string(name, n) : path;
+    if (n == 0 || n >= name.size()) {
+        return path;
+    }
+    return utf8Of(std::wstring_view(name.data(), n)).value_or(path);
 }
 
 }  // namespace
@@ -74,12 +80,13 @@ OutputFile::~OutputFile() {
         (void)::_close(fd_);
     }
     if (!temporary_.empty()) {
-        (void)::DeleteFileA(temporary_.c_str());
+        (void)::DeleteFileW(wideOf(temporary_).c_str());
     }
 }
 
 int OutputFile::open(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const std::wstring widePath = wideOf(path);
+    const DWORD attributes = ::GetFileAttributesW(widePath.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists) {
         DWORD error = ::GetLastError();
@@ -88,7 +95,7 @@ int OutputFile::open(const std::string& path) {
                 return static_cast<int>(error);
             }
             // A device (NUL, CON): written as named.
-            HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+            HANDLE handle = ::CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle == INVALID_HANDLE_VALUE) {
                 return static_cast<int>(::GetLastError());
@@ -107,12 +114,12 @@ int OutputFile::open(const std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = target_ + "." + std::to_string(::GetCurrentProcessId()) + "-" +
                            std::to_string(count++) + ".tmp";
-        HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = ::CreateFileW(wideOf(name).c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             fd_ = descriptorOf(handle);
             if (fd_ < 0) {
-                ::DeleteFileA(name.c_str());
+                ::DeleteFileW(wideOf(name).c_str());
                 return ERROR_TOO_MANY_OPEN_FILES;
             }
             temporary_ = name;
@@ -122,7 +129,7 @@ int OutputFile::open(const std::string& path) {
         if (error == ERROR_ACCESS_DENIED && exists) {
             // A file that may be written in a folder that may not: written in place.
             target_.clear();
-            handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+            handle = ::CreateFileW(widePath.c_str(), GENERIC_WRITE, kShareAll, nullptr,
                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle == INVALID_HANDLE_VALUE) {
                 return static_cast<int>(::GetLastError());
@@ -144,7 +151,7 @@ int OutputFile::commit() {
     if (temporary_.empty()) {
         return 0;
     }
-    if (!::MoveFileExA(temporary_.c_str(), target_.c_str(),
+    if (!::MoveFileExW(wideOf(temporary_).c_str(), wideOf(target_).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return static_cast<int>(::GetLastError());
     }

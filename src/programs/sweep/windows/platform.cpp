@@ -4,10 +4,37 @@
 #include <io.h>
 #include <windows.h>
 
+// After windows.h, whose types it uses.
+#include <shellapi.h>
+
 #include <csignal>
 #include <cstdio>
 
+#include "runtime/windows/wide_text.h"
+
 namespace korv::sweep {
+
+std::optional<std::vector<std::string>> commandLineWords(int, char**) {
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (words == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> utf8;
+    bool valid = true;
+    for (int i = 0; i < count && valid; ++i) {
+        std::optional<std::string> word = utf8Of(words[i]);
+        valid = word.has_value();
+        if (valid) {
+            utf8.push_back(std::move(*word));
+        }
+    }
+    ::LocalFree(words);
+    if (!valid) {
+        return std::nullopt;
+    }
+    return utf8;
+}
 
 bool descriptorOpen(int fd) {
     return ::_get_osfhandle(fd) >= 0;
@@ -29,7 +56,8 @@ void catchInterruptSignals(void (*handler)(int)) {
 }
 
 void removeFromHandler(const char* name) {
-    (void)::_unlink(name);
+    // The interrupt keys' handler runs on a thread of its own, where converting is safe.
+    (void)::DeleteFileW(wideOf(name).c_str());
 }
 
 void writeErrorFromHandler(const char* bytes, std::size_t size) {
