@@ -7,7 +7,8 @@
 #   PREPARE     report-directory, report-read-only, report-held (open in another process that
 #               shares it with nobody; HOLDER is that process), report-hard-link or
 #               report-symbolic-link (the report file's name another name of the deck),
-#               report-full-device (a link to /dev/full, which the emulator follows) or
+#               report-full-device (a link to /dev/full, which the emulator follows),
+#               deck-dangling or report-dangling (a symbolic link to a missing file) or
 #               deck-directory
 #   COMSPEC     set in the program's environment by a command processor that starts it
 #   INPUT       the bytes on standard input before a line feed (default: Enter alone)
@@ -84,6 +85,10 @@ elseif(PREPARE STREQUAL "report-full-device")
   file(CREATE_LINK /dev/full "${report}" SYMBOLIC)
 elseif(PREPARE STREQUAL "deck-directory")
   file(MAKE_DIRECTORY "${WORK}/KORVENTAPSILUM.TSK")
+elseif(PREPARE STREQUAL "deck-dangling")
+  file(CREATE_LINK "nowhere.tsk" "${WORK}/KORVENTAPSILUM.TSK" SYMBOLIC)
+elseif(PREPARE STREQUAL "report-dangling")
+  file(CREATE_LINK "nowhere.son" "${report}" SYMBOLIC)
 endif()
 if(EMPTY_INPUT)
   file(WRITE "${WORK}/input.txt" "")

@@ -55,6 +55,12 @@ foreach(case IN LISTS deck_errors)
 endforeach()
 korv_windows_run(deck_directory DECK=NONE PREPARE=deck-directory OUT=empty
                  "ERROR=6414|OPEN|KORVENTAPSILUM.TSK|access to the file refused" REPORT=absent)
+# A deck or a report file that is a link to a missing file is not found (6416), as on Linux:
+# its name is taken, so it is not created.
+korv_windows_run(deck_dangling_link DECK=NONE PREPARE=deck-dangling OUT=empty
+                 "ERROR=6416|OPEN|KORVENTAPSILUM.TSK|file or directory not found" REPORT=absent)
+korv_windows_run(report_dangling_link DECK=worked PREPARE=report-dangling OUT=empty
+                 "ERROR=6416|OPEN|KORVENTAPSILUM.SON|file or directory not found" REPORT=absent)
 
 # The report file refused at its opening, before anything is written (a name that leads to the
 # deck too), or at its first write, after the console pass; its old contents stay.

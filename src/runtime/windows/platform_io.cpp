@@ -95,6 +95,12 @@ OpenedFile openWithFallback(const std::string& path, bool create, FileUse use) {
         result.error = 0;
         return result;
     }
+    if (create && (result.error == ERROR_FILE_EXISTS || result.error == ERROR_ALREADY_EXISTS)) {
+        // The name looked missing but is taken: a link whose target is missing, which Windows
+        // (and Wine) look at through its target, or a file made since. It is opened as the
+        // existing name it is, as POSIX sees such a link, and fails as missing (6416) there.
+        return openWithFallback(path, false, use);
+    }
     return result;
 }
 
