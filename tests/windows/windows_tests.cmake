@@ -138,3 +138,19 @@ set_tests_properties(windows_sweep_unicode_names PROPERTIES TIMEOUT 300)
 add_executable(runtime_wide_text_test ${PROJECT_SOURCE_DIR}/tests/runtime/windows/wide_text_test.cpp)
 target_link_libraries(runtime_wide_text_test PRIVATE korv_runtime GTest::gtest_main)
 gtest_discover_tests(runtime_wide_text_test DISCOVERY_TIMEOUT 60)
+
+# Names Windows keeps for devices: NUL takes a table and a chart and keeps nothing; the others
+# are refused before anything runs, as decks too (a deck named aux.tsk once waited for ever).
+set(note "korventapsilum-sweep: worked.tsk: note: Ap > Ae: Keller's area is too small for Burrill's limit at any pitch (2 of 2 points)\n")
+korv_windows_sweep(nul_table_and_chart 0 "${note}" "" --vary D=4,5 --csv NUL --svg nul.svg
+                   worked.tsk)
+korv_windows_sweep(con_table 2
+  "korventapsilum-sweep: --csv CON is the device CON, not a file (NUL takes a table or chart and keeps nothing) (see --help)\n"
+  "" --vary D=4,5 --csv CON worked.tsk)
+korv_windows_sweep(lpt1_chart 2
+  "korventapsilum-sweep: --svg Lpt1.svg is the device LPT1, not a file (NUL takes a table or chart and keeps nothing) (see --help)\n"
+  "" --vary D=4,5 --svg Lpt1.svg worked.tsk)
+korv_windows_sweep(aux_deck 2
+  "korventapsilum-sweep: the deck aux.tsk is the device AUX, not a file (see --help)\n"
+  "" --vary D=4,5 worked.tsk aux.tsk)
+set_tests_properties(windows_sweep_aux_deck PROPERTIES TIMEOUT 20)

@@ -140,6 +140,24 @@ std::vector<std::string> withEmptyJoinedValuesApart(const std::vector<std::strin
 // the usage status after the message.
 int refuseClashingFiles(const SweepCommand& command, int standardOutput) {
     const std::vector<std::string>& decks = command.decks;
+    // A name the system keeps for a device is no file: a deck named so would be read from the
+    // device (AUX waits for ever), a table or chart written to it. The null device takes a
+    // table or chart and keeps nothing.
+    for (const std::string& deck : decks) {
+        if (std::optional<std::string> device = deviceName(deck)) {
+            return usageError("the deck " + shownText(deck) + " is the device " + *device +
+                              ", not a file");
+        }
+    }
+    for (const auto& [option, path] :
+         {std::pair{"--csv", &command.csvPath}, std::pair{"--svg", &command.svgPath}}) {
+        if (std::optional<std::string> device = deviceName(*path); device && *device != "NUL") {
+            return usageError(std::string(option) + " " + shownText(*path) + " is the device " +
+                              *device +
+                              ", not a file (NUL takes a table or chart and keeps "
+                              "nothing)");
+        }
+    }
     std::vector<NamedFile> deckFiles;
     for (const std::string& deck : decks) {
         deckFiles.push_back(namedFile(deck));

@@ -16,6 +16,11 @@ namespace korv::sweep {
 // surrogate), which no name or value can be.
 std::optional<std::vector<std::string>> commandLineWords(int argc, char** argv);
 
+// The device a name stands for where the system reserves it, in capitals: on Windows CON, PRN,
+// AUX, NUL, COM1 to COM9 and LPT1 to LPT9 as the last part of a name, in any case and with or
+// without an extension ("aux.tsk" is AUX); none on POSIX, where every name is a file's.
+std::optional<std::string> deviceName(const std::string& path);
+
 // Whether the descriptor was open when the sweep started.
 bool descriptorOpen(int fd);
 

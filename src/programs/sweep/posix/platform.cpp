@@ -12,6 +12,10 @@ std::optional<std::vector<std::string>> commandLineWords(int argc, char** argv) 
     return std::vector<std::string>(argv, argv + argc);
 }
 
+std::optional<std::string> deviceName(const std::string&) {
+    return std::nullopt;
+}
+
 bool descriptorOpen(int fd) {
     return ::fcntl(fd, F_GETFD) >= 0;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "programs/sweep/platform.h"
 #include "runtime/windows/wide_text.h"
 
 namespace korv::sweep {
@@ -85,6 +86,16 @@ OutputFile::~OutputFile() {
 }
 
 int OutputFile::open(const std::string& path) {
+    if (deviceName(path) == "NUL") {
+        // The null device, however it is spelt (nul, NUL.csv): written directly, nothing kept.
+        HANDLE handle = ::CreateFileW(L"NUL", GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return static_cast<int>(::GetLastError());
+        }
+        fd_ = descriptorOf(handle);
+        return fd_ < 0 ? ERROR_TOO_MANY_OPEN_FILES : 0;
+    }
     const std::wstring widePath = wideOf(path);
     const DWORD attributes = ::GetFileAttributesW(widePath.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;

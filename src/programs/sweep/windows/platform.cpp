@@ -36,6 +36,24 @@ std::optional<std::vector<std::string>> commandLineWords(int, char**) {
     return utf8;
 }
 
+std::optional<std::string> deviceName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\:");
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    base = base.substr(0, base.find('.'));
+    while (!base.empty() && base.back() == ' ') {
+        base.pop_back();  // Windows drops the blanks before an extension
+    }
+    for (char& c : base) {
+        c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" ||
+        (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9')) {
+        return base;
+    }
+    return std::nullopt;
+}
+
 bool descriptorOpen(int fd) {
     return ::_get_osfhandle(fd) >= 0;
 }
