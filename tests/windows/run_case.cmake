@@ -8,8 +8,9 @@
 #               shares it with nobody; HOLDER is that process), report-hard-link or
 #               report-symbolic-link (the report file's name another name of the deck),
 #               report-full-device (a link to /dev/full, which the emulator follows),
-#               deck-dangling or report-dangling (a symbolic link to a missing file) or
-#               deck-directory
+#               deck-dangling or report-dangling (a symbolic link to a missing file),
+#               deck-directory, or no-stdin or no-stdout (the program started by STARTER
+#               without that standard handle)
 #   COMSPEC     set in the program's environment by a command processor that starts it
 #   INPUT       the bytes on standard input before a line feed (default: Enter alone)
 #   OUT         golden (the example's console), golden-with=TEXT (TEXT CR LF from the reply's
@@ -100,6 +101,9 @@ set(run "${PROGRAM}")
 string(REPLACE "/" "\\" windows_name "Z:${PROGRAM}")
 if(PREPARE STREQUAL "report-held")
   set(run "${HOLDER}" "${windows_name}")
+elseif(PREPARE STREQUAL "no-stdin" OR PREPARE STREQUAL "no-stdout")
+  string(SUBSTRING "${PREPARE}" 3 -1 handle)
+  set(run "${STARTER}" "${handle}" "${windows_name}")
 elseif(DEFINED COMSPEC)
   # The emulator sets COMSPEC itself for the programs it starts; a command processor can
   # change it.

@@ -5,6 +5,7 @@
 set(here ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(hold_report ${here}/hold_report.cpp)
+add_executable(start_without ${here}/start_without.cpp)
 
 # korv_windows_run(name VAR=VALUE...): a run of korventapsilum.exe by run_case.cmake.
 function(korv_windows_run name)
@@ -14,7 +15,8 @@ function(korv_windows_run name)
   endforeach()
   add_test(NAME windows_${name}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:korventapsilum>
-            -DHOLDER=$<TARGET_FILE:hold_report> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+            -DHOLDER=$<TARGET_FILE:hold_report> -DSTARTER=$<TARGET_FILE:start_without>
+            "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
             -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/windows_runs/${name}
             ${definitions} -P ${here}/run_case.cmake)
 endfunction()
@@ -154,3 +156,11 @@ korv_windows_sweep(aux_deck 2
   "korventapsilum-sweep: the deck aux.tsk is the device AUX, not a file (see --help)\n"
   "" --vary D=4,5 worked.tsk aux.tsk)
 set_tests_properties(windows_sweep_aux_deck PROPERTIES TIMEOUT 20)
+
+# A process Windows starts without a standard output or input (a null handle) runs as on Linux
+# with that descriptor closed: output to the null device and the whole report, or the end of
+# the input at the prompt (6501). (Wine itself, told to close a descriptor, gives the program a
+# handle of its own that fails instead: these runs start the program the Windows way.)
+korv_windows_run(no_standard_output DECK=worked PREPARE=no-stdout OUT=empty REPORT=golden)
+korv_windows_run(no_standard_input DECK=worked PREPARE=no-stdin OUT=up-to-the-prompt
+                 "ERROR=6501|WRITE|CON|end of file" REPORT=golden)
