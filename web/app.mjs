@@ -46,8 +46,21 @@ for (const input of k.inputs) {
   field.inputMode = input.name === 'Z' ? 'numeric' : 'decimal';
   field.autocomplete = 'off';
   field.spellcheck = false;
-  field.addEventListener('input', writeDeckFromForm);
-  row.append(label, field);
+  // Why the field's text is refused, beside it; read with the field by a screen reader.
+  const why = document.createElement('p');
+  why.id = `in-${input.name}-why`;
+  why.className = 'field-why';
+  why.hidden = true;
+  field.setAttribute('aria-describedby', why.id);
+  field.addEventListener('input', () => {
+    const refusal = k.valueRefusal(input.name, field.value);
+    field.setAttribute('aria-invalid', refusal === null ? 'false' : 'true');
+    why.textContent = refusal === null ? '' : `${input.name} is not changed: ${refusal}.`;
+    why.hidden = refusal === null;
+    // A field that holds no single value leaves the deck as it is.
+    if (refusal === null) writeDeckFromForm();
+  });
+  row.append(label, field, why);
   fields.append(row);
   inputFields.set(input.name, field);
 }

@@ -290,6 +290,26 @@ __attribute__((export_name("korv_sweep_free"))) void korvSweepFree(SweepResult* 
     }
 }
 
+// Why the text cannot stand alone as the value of input number index (0 to 12, in deck order)
+// in a deck, zero-terminated, or an empty text when it can; the caller frees it. Null for
+// memory that ran out.
+__attribute__((export_name("korv_value_refusal"))) char* korvValueRefusal(std::uint32_t index,
+                                                                          const char* text,
+                                                                          std::size_t length) {
+    std::string why;
+    if (index >= korv::kInputQuantities.size()) {
+        why = "no such input";
+    } else if (std::optional<std::string> refusal = korv::singleValueRefusal(
+                   korv::kInputQuantities[index].input, std::string_view(text, length))) {
+        why = *refusal;
+    }
+    char* p = copyOf(why);
+    if (p != nullptr) {
+        p[why.size()] = '\0';
+    }
+    return p;
+}
+
 // An address on the module's stack as it is when JavaScript calls in: the same from call to
 // call while the module is sound, so that a test can see that no failed call leaves the stack
 // lower than it found it.

@@ -12,6 +12,7 @@
 //   k.inputs             // the thirteen inputs in deck order: {name, title, unit, line}
 //   k.readDeck(deckBytes) // {values: {Vs: 15, ...}} or {error: 6501}
 //   k.notes(deckBytes)    // ["note: Ap > Ae: Keller's area is too small ..."], or []
+//   k.valueRefusal('D', '2,8') // why the text is no value of D alone, or null when it is
 //
 // A deck's bytes are a Uint8Array or an ArrayBuffer, names and texts are strings and svg is a
 // boolean; anything else throws a TypeError. Memory the module cannot get throws an Error
@@ -258,6 +259,25 @@ export async function load() {
     return text.split('\n').filter((line) => line.length > 0);
   }
 
+  // Why text cannot stand alone as the named input's value in a deck, or null when it can.
+  function valueRefusal(name, text) {
+    const index = inputs.findIndex((input) => input.name === name);
+    if (index < 0 || typeof text !== 'string') {
+      throw new TypeError('valueRefusal: an input\'s name and a text');
+    }
+    const bytes = new TextEncoder().encode(text);
+    const at = copyIn(bytes);
+    const whyAt = address(core.korv_value_refusal(index, at, bytes.length));
+    core.korv_free(at);
+    if (whyAt === 0) {
+      throw new Error('korventapsilum: out of memory');
+    }
+    const end = new Uint8Array(memory.buffer).indexOf(0, whyAt);
+    const why = new TextDecoder().decode(bytesAt(whyAt, end - whyAt));
+    core.korv_free(whyAt);
+    return why === '' ? null : why;
+  }
+
   // For tests: the module's memory in bytes, an address on its stack as a call finds it, and
   // how many times a trap made the core anew.
   function state() {
@@ -271,6 +291,7 @@ export async function load() {
     inputs,
     readDeck: guarded('readDeck', readDeck),
     notes: guarded('notes', notes),
+    valueRefusal: guarded('valueRefusal', valueRefusal),
     state,
   };
 }

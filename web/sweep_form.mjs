@@ -50,6 +50,15 @@ function axisControls(k, fieldset, n, defaults) {
     label.htmlFor = control.id;
     label.textContent = labelText;
     div.append(label, control);
+    if (control.tagName === 'INPUT') {
+      // Why the field's text is refused, beside it.
+      const why = document.createElement('p');
+      why.id = `${control.id}-why`;
+      why.className = 'field-why';
+      why.hidden = true;
+      control.setAttribute('aria-describedby', why.id);
+      div.append(why);
+    }
     fieldset.append(div);
     return div;
   };
@@ -111,14 +120,38 @@ function axisControls(k, fieldset, n, defaults) {
   radios.list.addEventListener('change', update);
   update();
 
-  // The --vary text, or null when the axis is not used. Blanks are no part of a value.
+  // The --vary text ({vary}), or null when the axis is not used, or {refused} when a value holds
+  // a blank inside: blanks around a value (and around a list's commas) are dropped, but one
+  // inside would join two numbers into one (4 5 6 is no list of three), so the field is marked
+  // and says the comma form instead.
+  const mark = (field, refusal) => {
+    const why = document.getElementById(`${field.id}-why`);
+    field.setAttribute('aria-invalid', refusal === null ? 'false' : 'true');
+    why.textContent = refusal ?? '';
+    why.hidden = refusal === null;
+  };
   return () => {
+    for (const field of [from, to, step, list]) mark(field, null);
     if (input.value === '') return null;
-    const clean = (field) => field.value.replace(/\s+/g, '');
+    const used = radios.range.checked ? [from, to, step] : [list];
+    // Each value of the field: the field itself for a range, the list's items between commas.
+    const valuesOf = (field) => (field === list ? field.value.split(',') : [field.value])
+      .map((v) => v.trim());
+    let refused = false;
+    for (const field of used) {
+      if (valuesOf(field).some((v) => /\s/.test(v))) {
+        mark(field, radios.range.checked
+          ? 'One number, without blanks inside (4.5, not 4 .5).'
+          : `Values separated by commas, without blanks: ${input.value}=4,5,6 as --vary takes them.`);
+        refused = true;
+      }
+    }
+    if (refused) return { refused: true };
+    const clean = (field) => valuesOf(field).join(',');
     const values = radios.range.checked
       ? `${clean(from)}:${clean(to)}:${clean(step)}`
       : clean(list);
-    return `${input.value}=${values}`;
+    return { vary: `${input.value}=${values}` };
   };
 }
 
@@ -180,7 +213,14 @@ export function setUpSweep({ k, deckBytes, save }) {
 
   function run() {
     const started = performance.now();
-    const vary = [first(), second()].filter((v) => v !== null);
+    const axes = [first(), second()].filter((v) => v !== null);
+    if (axes.some((a) => a.refused)) {
+      // Nothing is computed: the marked field says why, and the sweep shown stays as it was.
+      status.textContent = 'The sweep is not run: a field above holds a blank inside a value.';
+      status.classList.add('failed');
+      return;
+    }
+    const vary = axes.map((a) => a.vary);
     last = k.sweep({ decks: [{ name: 'KORVENTAPSILUM.TSK', bytes: deckBytes() }], vary,
       fields: fields.value, svg: true });
     const message = decoder.decode(last.stderr);

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "core/arithmetic.h"
 #include "core/free_form.h"
 #include "core/quantities.h"
 #include "core/run_time_error.h"
+#include "core/value_conversion.h"
 
 namespace korv {
 
@@ -71,6 +73,32 @@ DeckReading readDeckFrom(ByteSource& source, const std::string& unitName) {
         reading.failure = ioError(error, kLabelRead, unitName);
     }
     return reading;
+}
+
+std::optional<std::string> singleValueRefusal(Input input, std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    if (text.empty()) {
+        return "empty: an empty field is no value";
+    }
+    if (text.find_first_of(" \t,/*'\"()\r\n") != std::string_view::npos) {
+        return "one value only: a blank, comma, slash, asterisk, quote or parenthesis would "
+               "start another value or end the line (a decimal point, not a comma: 2.8)";
+    }
+    ArithmeticScope arithmetic;  // converted as the deck reader converts it
+    float real = 0.0f;
+    std::int32_t integer = 0;
+    const int error =
+        quantityOf(input).real != nullptr ? convertReal(text, real) : convertInteger(text, integer);
+    if (error != 0) {
+        return "refused by the deck rules (" + std::to_string(error) + " " +
+               std::string(ioMessage(error)) + ")";
+    }
+    return std::nullopt;
 }
 
 }  // namespace korv

@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/design.h"
+#include "core/quantities.h"
 #include "core/run_time_error.h"
 #include "core/text_input_file.h"
 
@@ -26,6 +28,13 @@ DeckReading readDeckFrom(ByteSource& source, const std::string& unitName);
 // heading line goes to heading when it is given. Returns 0, or the error number of the
 // failure that stopped it.
 int readDeckContents(TextInputFile& file, DesignInputs& inputs, std::string* heading = nullptr);
+
+// Why a text typed for one input cannot stand alone as its value in a deck's value line, or
+// none when it can: it is empty, it holds more than one value (a blank, a comma, a slash, a
+// repeat count's asterisk, a quote or a parenthesis would start another or end the line), or
+// the deck rules refuse it (with the error number and its words). The text is taken without
+// the blanks around it; 1.5D3 and 16#5 are values as the deck reader reads them.
+std::optional<std::string> singleValueRefusal(Input input, std::string_view text);
 
 // Reads one line into the 80-character text line and leaves the file at the next line, or
 // stops where the file fails (see its failure()).

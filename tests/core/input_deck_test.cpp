@@ -124,5 +124,43 @@ TEST(ReadInputDeck, LayoutsThatChangeWhatIsRead) {
     }
 }
 
+// A form field holds one value as the deck reader reads it: anything else is refused with why,
+// and the deck is left as it was (the page's form).
+TEST(SingleValue, OneValueAsTheDeckReaderReadsItOrWhyNot) {
+    struct Case {
+        Input input;
+        const char* text;
+        const char* refusal;  // the start of the refusal, or nullptr when it is a value
+    };
+    const Case cases[] = {
+        {Input::D, "2.8", nullptr},
+        {Input::D, "  2.8\t", nullptr},
+        {Input::D, "1.5D3", nullptr},
+        {Input::D, "-.5E-2", nullptr},
+        {Input::Z, "4", nullptr},
+        {Input::Z, "16#5", nullptr},
+        {Input::D, "", "empty"},
+        {Input::D, "   ", "empty"},
+        {Input::D, "2,8", "one value only"},
+        {Input::D, "2.8 3", "one value only"},
+        {Input::D, "2*0.2", "one value only"},
+        {Input::D, "2.8/", "one value only"},
+        {Input::D, "'2.8'", "one value only"},
+        {Input::D, "(1,2)", "one value only"},
+        {Input::D, "x", "refused by the deck rules (6103"},
+        {Input::D, "1e39", "refused by the deck rules (6104"},
+        {Input::Z, "4.5", "refused by the deck rules ("},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> refusal = singleValueRefusal(c.input, c.text);
+        if (c.refusal == nullptr) {
+            EXPECT_FALSE(refusal) << "'" << c.text << "': " << *refusal;
+        } else {
+            ASSERT_TRUE(refusal) << "'" << c.text << "'";
+            EXPECT_EQ(refusal->rfind(c.refusal, 0), 0u) << "'" << c.text << "': " << *refusal;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korv

@@ -101,6 +101,62 @@ test('Vs = 0 in the form shows the M6103 report after the lines before it', asyn
   await context.close();
 });
 
+test('a field holds one value: a comma, a second value or nothing is refused at the field',
+  async () => {
+    const { page, context } = await openPage();
+    const deck = await page.inputValue('#deck-text');
+    const report = await page.textContent('#report');
+    for (const text of ['2,8', '2.8 3', '', '2*0.2', 'x']) {
+      await page.fill('#in-D', text);
+      assert.equal(await page.getAttribute('#in-D', 'aria-invalid'), 'true', text);
+      assert.equal(await page.getAttribute('#in-D', 'aria-describedby'), 'in-D-why');
+      const why = await page.textContent('#in-D-why');
+      assert.match(why, /^D is not changed: /, text);
+      assert.equal(await page.isVisible('#in-D-why'), true, text);
+      // The deck, the report and the other fields as they were.
+      assert.equal(await page.inputValue('#deck-text'), deck, text);
+      assert.equal(await page.textContent('#report'), report, text);
+      assert.equal(await page.inputValue('#in-N'), '120', text);
+    }
+    assert.match(await page.textContent('#in-D-why'), /refused by the deck rules \(6103/);
+    // A value in a form the deck reader takes goes into the deck as typed.
+    await page.fill('#in-D', '4.5D0');
+    assert.equal(await page.getAttribute('#in-D', 'aria-invalid'), 'false');
+    assert.equal(await page.isVisible('#in-D-why'), false);
+    assert.match((await page.inputValue('#deck-text')).split('\n')[17], /4\.5D0/);
+    await context.close();
+  });
+
+test("a blank inside a sweep's value is refused at the field with the comma form", async () => {
+  const { page, context } = await openPage();
+  await page.waitForFunction(() => Number(document.body.dataset.sweeps ?? 0) >= 1);
+  const table = await page.textContent('#sweep-table tbody');
+  await page.check('#axis-1-kind-list');
+  await page.fill('#axis-1-list', '4 5 6');
+  await page.click('#sweep-form button[type="submit"]');
+  assert.equal(await page.getAttribute('#axis-1-list', 'aria-invalid'), 'true');
+  assert.match(await page.textContent('#axis-1-list-why'), /D=4,5,6 as --vary takes them/);
+  assert.match(await page.textContent('#sweep-status'), /not run/);
+  assert.equal(await page.textContent('#sweep-table tbody'), table, 'the sweep shown is kept');
+  await page.check('#axis-1-kind-range');
+  await page.fill('#axis-1-from', '5 .5');
+  await page.click('#sweep-form button[type="submit"]');
+  assert.equal(await page.getAttribute('#axis-1-from', 'aria-invalid'), 'true');
+  assert.match(await page.textContent('#axis-1-from-why'), /without blanks inside/);
+  // Blanks around a value, and around a list's commas, are no part of it.
+  await page.check('#axis-1-kind-list');
+  await page.fill('#axis-1-list', ' 4 , 5,6 ');
+  await page.click('#sweep-form button[type="submit"]');
+  assert.equal(await page.getAttribute('#axis-1-list', 'aria-invalid'), 'false');
+  assert.match(await page.textContent('#sweep-status'), /^9 points computed/);
+  await page.check('#axis-1-kind-range');
+  await page.fill('#axis-1-from', ' 4.5 ');
+  await page.click('#sweep-form button[type="submit"]');
+  assert.equal(await page.getAttribute('#axis-1-from', 'aria-invalid'), 'false');
+  assert.match(await page.textContent('#sweep-status'), /points? computed/);
+  await context.close();
+});
+
 test("the sweep's notes beside the report: shown for the deck being checked, cleared when none",
   async () => {
     const { page, context, problems } = await openPage();
