@@ -161,10 +161,12 @@ SweepRun sweepInMemory(std::string_view fields, bool svg, const std::vector<std:
     return run;
 }
 
+// A copy for JavaScript to read and free, with a zero byte after it for the texts read to one.
 char* copyOf(const std::string& bytes) {
     char* p = static_cast<char*>(std::malloc(bytes.size() + 1));
     if (p != nullptr) {
         std::memcpy(p, bytes.data(), bytes.size());
+        p[bytes.size()] = '\0';
     }
     return p;
 }
@@ -220,11 +222,7 @@ __attribute__((export_name("korv_check_free"))) void korvCheckFree(CheckResult* 
 // The inputs' table as JSON text, terminated by a zero byte; the caller frees it.
 __attribute__((export_name("korv_inputs_json"))) char* korvInputsJson() {
     std::string json = inputsJson();
-    char* p = copyOf(json);
-    if (p != nullptr) {
-        p[json.size()] = '\0';
-    }
-    return p;
+    return copyOf(json);
 }
 
 // Reads the deck's thirteen values, in deck order (the blade number as a whole number), into
@@ -303,11 +301,7 @@ __attribute__((export_name("korv_value_refusal"))) char* korvValueRefusal(std::u
                    korv::kInputQuantities[index].input, std::string_view(text, length))) {
         why = *refusal;
     }
-    char* p = copyOf(why);
-    if (p != nullptr) {
-        p[why.size()] = '\0';
-    }
-    return p;
+    return copyOf(why);
 }
 
 // An address on the module's stack as it is when JavaScript calls in: the same from call to
@@ -335,10 +329,6 @@ __attribute__((export_name("korv_notes"))) char* korvNotes(const char* deck, std
             texts += text + '\n';
         }
     }
-    char* p = copyOf(texts);
-    if (p != nullptr) {
-        p[texts.size()] = '\0';
-    }
-    return p;
+    return copyOf(texts);
 }
 }

@@ -162,10 +162,18 @@ export async function load() {
     return at;
   }
 
-  const inputsAt = address(core.korv_inputs_json());
-  const inputsEnd = new Uint8Array(memory.buffer).indexOf(0, inputsAt);
-  const inputs = JSON.parse(new TextDecoder().decode(bytesAt(inputsAt, inputsEnd - inputsAt)));
-  core.korv_free(inputsAt);
+  // The zero-terminated text the core handed over at `at`, which is then freed.
+  function takeText(at) {
+    if (at === 0) {
+      throw new Error('korventapsilum: out of memory');
+    }
+    const end = new Uint8Array(memory.buffer).indexOf(0, at);
+    const text = new TextDecoder().decode(bytesAt(at, end - at));
+    core.korv_free(at);
+    return text;
+  }
+
+  const inputs = JSON.parse(takeText(address(core.korv_inputs_json())));
 
   function readDeck(deckBytes) {
     const deck = bytesOf(deckBytes, 'readDeck: the deck');
@@ -250,13 +258,7 @@ export async function load() {
     const at = copyIn(deck);
     const textAt = address(core.korv_notes(at, deck.length));
     core.korv_free(at);
-    if (textAt === 0) {
-      throw new Error('korventapsilum: out of memory');
-    }
-    const end = new Uint8Array(memory.buffer).indexOf(0, textAt);
-    const text = new TextDecoder().decode(bytesAt(textAt, end - textAt));
-    core.korv_free(textAt);
-    return text.split('\n').filter((line) => line.length > 0);
+    return takeText(textAt).split('\n').filter((line) => line.length > 0);
   }
 
   // Why text cannot stand alone as the named input's value in a deck, or null when it can.
@@ -269,12 +271,7 @@ export async function load() {
     const at = copyIn(bytes);
     const whyAt = address(core.korv_value_refusal(index, at, bytes.length));
     core.korv_free(at);
-    if (whyAt === 0) {
-      throw new Error('korventapsilum: out of memory');
-    }
-    const end = new Uint8Array(memory.buffer).indexOf(0, whyAt);
-    const why = new TextDecoder().decode(bytesAt(whyAt, end - whyAt));
-    core.korv_free(whyAt);
+    const why = takeText(whyAt);
     return why === '' ? null : why;
   }
 

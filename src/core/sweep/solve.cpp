@@ -258,13 +258,9 @@ std::variant<std::optional<Solve>, UsageError> makeSolve(const SolveOptions& opt
         const auto n = static_cast<int128>(i);
         const int128 m = scaled->from + span / steps * n + span % steps * n / steps;
         float value = 0.0f;
-        if (int error = convertReal(plainText(m, scaled->scale), value); error != 0) {
-            if (i == 0 || i + 1 == scan) {
-                return solveError(option, std::string(i == 0 ? "FROM" : "TO") +
-                                              " is refused by the deck rules (" +
-                                              std::to_string(error) + " " +
-                                              std::string(ioMessage(error)) + ")");
-            }
+        // FROM and TO were converted above; a point between them that the deck rules refuse
+        // is left out of the scan.
+        if (convertReal(plainText(m, scaled->scale), value) != 0) {
             continue;
         }
         // Every key fits 32 bits: the magnitude of a float's bits is below 2^31.
