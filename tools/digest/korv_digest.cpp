@@ -10,6 +10,10 @@
 // patterns (faults, huge and tiny values, negative ones). Everything here is deterministic on
 // every machine: the generator is the project's own and the values are written in their
 // shortest exact form.
+//
+// Every 100th realistic deck is also given to the propeller selection (the three problems and
+// the three area rules in turn, the deck's own blade count): the table row of the design, in
+// the shortest text of every figure, its scan of candidates, warnings and evaluation count.
 #include <charconv>
 #include <cinttypes>
 #include <cstdint>
@@ -20,6 +24,8 @@
 #include <string_view>
 
 #include "core/arithmetic.h"
+#include "core/bseries/design.h"
+#include "core/bseries/design_command.h"
 #include "core/design.h"
 #include "core/input_deck.h"
 #include "core/record_destination.h"
@@ -154,6 +160,30 @@ bool readThroughDeckReader(const std::string& text, DesignInputs& in, std::strin
     return true;
 }
 
+// The design of a deck the check reads, with the options chosen by its number i.
+void addDesign(Digest& designs, const DesignInputs& in, unsigned long long i,
+               unsigned long long& failed) {
+    using namespace korv::bseries;
+    DesignCommand command;
+    constexpr Given givens[] = {Given::diameter, Given::revolutions, Given::both};
+    constexpr AreaRule rules[] = {AreaRule::kellerAndBurrill, AreaRule::keller, AreaRule::fixed};
+    command.options.given = givens[i % 3];
+    command.options.area = rules[(i / 3) % 3];
+    command.options.fixedAeAo = 0.55;
+    const int z = in.Z >= 2 && in.Z <= 7 ? in.Z : 4;
+    const auto design = designPropeller(in, z, command.options);
+    designs.add(designTableRow("deck", z, command, design));
+    if (const auto* d = std::get_if<Design>(&design)) {
+        designs.add(candidatesTable(*d));
+        for (const std::string& line : designWarnings(*d)) {
+            designs.add(line);
+        }
+        designs.add(std::to_string(d->evaluations));
+    } else {
+        ++failed;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,8 +191,8 @@ int main(int argc, char** argv) {
     unsigned long long seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     setUpArithmetic();
     Generator g(seed);
-    Digest reports, fields;
-    unsigned long long faulted = 0, unreadable = 0;
+    Digest reports, fields, designs;
+    unsigned long long faulted = 0, unreadable = 0, designed = 0, failed = 0;
     for (unsigned long long i = 0; i < decks; ++i) {
         DesignInputs written = randomInputs(g, i % 2 == 0);
         std::string text = deckText(written);
@@ -188,6 +218,10 @@ int main(int argc, char** argv) {
             writeResultLine(report, line, outcome.value);
         }
         reports.add(report.bytes);
+        if (i % 200 == 0) {
+            addDesign(designs, in, i / 200, failed);
+            ++designed;
+        }
         for (float f : {r.Rt, r.T, r.AeAoKeller, r.Va, r.Vr, r.Sigma, r.TauC, r.Ap, r.Ao, r.Ae,
                         r.PD, r.KellerLoad, r.KellerHead, r.Vr2, r.StaticHead, r.SigmaDynamic,
                         r.ThrustNewtons, r.BurrillDynamic}) {
@@ -198,5 +232,7 @@ int main(int argc, char** argv) {
                 unreadable);
     std::printf("reports %016" PRIx64 "\n", reports.value());
     std::printf("fields  %016" PRIx64 "\n", fields.value());
+    std::printf("designs %016" PRIx64 " (%llu designs, %llu without a propeller)\n",
+                designs.value(), designed, failed);
     return 0;
 }

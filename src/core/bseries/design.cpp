@@ -1,6 +1,8 @@
 #include "core/bseries/design.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <variant>
@@ -30,6 +32,45 @@ double pdAt(int i) {
     return static_cast<double>(50 + i) / 100.0;
 }
 
+// The check's areas for a member, kept by its diameter and revolutions as the check reads them
+// (in single precision): the bisection's last steps and the same J at every pitch ratio ask for
+// the same member again and again, and the check is a pure function of its inputs, so a kept
+// result is the same bits as a new one.
+class CheckMemo {
+  public:
+    struct Areas {
+        bool fault = true;
+        float keller = 0.0f;
+        float ap = 0.0f;
+        float ao = 0.0f;
+    };
+    const Areas& of(const DesignInputs& deck, int z, float d, float n) {
+        const std::uint64_t key = (std::uint64_t{std::bit_cast<std::uint32_t>(d)} << 32) |
+                                  std::bit_cast<std::uint32_t>(n);
+        Slot& slot = slots_[(key ^ (key >> 29) ^ (key >> 43)) % slots_.size()];
+        if (!slot.used || slot.key != key) {
+            DesignInputs inputs = deck;
+            inputs.Z = z;
+            inputs.D = d;
+            inputs.N = n;
+            const Calculation c = calculate(inputs);
+            slot.used = true;
+            slot.key = key;
+            slot.areas = c.fault ? Areas{}
+                                 : Areas{false, c.results.AeAoKeller, c.results.Ap, c.results.Ao};
+        }
+        return slot.areas;
+    }
+
+  private:
+    struct Slot {
+        bool used = false;
+        std::uint64_t key = 0;
+        Areas areas;
+    };
+    std::array<Slot, 251> slots_{};
+};
+
 struct Search {
     const DesignInputs& deck;
     const DesignOptions& options;
@@ -38,28 +79,26 @@ struct Search {
     double va;      // m/s
     double rho;
     std::uint64_t evaluations = 0;
+    CheckMemo checks = {};
 };
 
 // The blade area for a member of diameter d (m), revolutions n (RPM) and pitch ratio pd: fixed,
 // Keller's minimum as the check computes it for that member, or the larger of that and what
 // Burrill's limit needs at pd. None where the check faults for the member.
-std::optional<double> areaFor(const Search& s, double d, double n, double pd) {
+std::optional<double> areaFor(Search& s, double d, double n, double pd) {
     if (s.options.area == AreaRule::fixed) {
         return s.options.fixedAeAo;
     }
-    DesignInputs inputs = s.deck;
-    inputs.Z = s.z;
-    inputs.D = static_cast<float>(d);
-    inputs.N = static_cast<float>(n);
-    const Calculation c = calculate(inputs);
+    const CheckMemo::Areas& c =
+        s.checks.of(s.deck, s.z, static_cast<float>(d), static_cast<float>(n));
     if (c.fault) {
         return std::nullopt;
     }
-    const double keller = c.results.AeAoKeller;
+    const double keller = c.keller;
     if (s.options.area == AreaRule::keller) {
         return keller;
     }
-    return std::max(keller, burrillAreaRatio(c.results.Ap, c.results.Ao, pd));
+    return std::max(keller, burrillAreaRatio(c.ap, c.ao, pd));
 }
 
 // The diameter and the revolutions a J means for the given one.
