@@ -412,7 +412,9 @@ __attribute__((export_name("korv_design"))) CheckResult* korvDesign(const char* 
     texts.dRange = optional();
     texts.etaR = optional();
     texts.noReynolds = reader.text() == "1";
-    texts.csv = reader.text() == "1";
+    if (reader.text() == "1") {
+        texts.csv = "-";  // the table instead of the report
+    }
     texts.candidates = reader.text() == "1";
     if (!reader.ok()) {
         return nullptr;

@@ -10,19 +10,25 @@
 #include "common/test_support.h"
 #include "core/arithmetic.h"
 #include "core/bseries/design.h"
+#include "core/bseries/design_chart.h"
+#include "core/bseries/design_command.h"
 #include "core/input_deck.h"
 #include "core/text_input_file.h"
 
 namespace korv::bseries {
 namespace {
 
-DesignInputs workedInputs() {
+DeckReading workedReading() {
     const std::string deck =
         test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK");
     MemorySource source(deck);
     DeckReading reading = readDeckFrom(source, kDeckName);
     EXPECT_FALSE(reading.failure);
-    return reading.inputs;
+    return reading;
+}
+
+DesignInputs workedInputs() {
+    return workedReading().inputs;
 }
 
 // KT rho n^2 D^4 against the thrust, at the chosen member.
@@ -119,6 +125,227 @@ TEST(BSeriesDesign, DeckValuesTheSeriesCannotWorkWith) {
     DesignInputs noThrust = worked;
     noThrust.Pe = -5.0f;
     EXPECT_TRUE(std::holds_alternative<DesignFailure>(designPropeller(noThrust, 4, {})));
+}
+
+DesignCommand commandOf(const DesignTexts& texts, unsigned defaultJobs = 1) {
+    auto made = makeDesignCommand(texts, defaultJobs);
+    if (const auto* refused = std::get_if<sweep::UsageError>(&made)) {
+        ADD_FAILURE() << refused->message;
+        return {};
+    }
+    return std::get<DesignCommand>(made);
+}
+
+// What the files, the grid and the threads make of the command: where the table and the diagram
+// go, or the one refusal.
+TEST(DesignCommandFiles, WhereTheTableAndTheDiagramGoOrWhyNot) {
+    struct Case {
+        const char* what;
+        DesignTexts texts;
+        const char* refusal;  // null: accepted
+        DesignOutput output;
+        const char* csvPath;
+        const char* svgPath;
+        std::uint64_t gridPoints;  // 0: no grid
+        unsigned jobs;
+    };
+    auto texts = [](auto change) {
+        DesignTexts t;
+        change(t);
+        return t;
+    };
+    const Case cases[] = {
+        {"none", {}, nullptr, DesignOutput::report, "", "", 0, 5},
+        {"csv -", texts([](DesignTexts& t) { t.csv = "-"; }), nullptr, DesignOutput::table, "", "",
+         0, 5},
+        {"csv FILE", texts([](DesignTexts& t) { t.csv = "t.csv"; }), nullptr, DesignOutput::report,
+         "t.csv", "", 0, 5},
+        {"svg FILE", texts([](DesignTexts& t) { t.svg = "d.svg"; }), nullptr, DesignOutput::report,
+         "", "d.svg", 0, 5},
+        {"svg with candidates", texts([](DesignTexts& t) {
+             t.svg = "d.svg";
+             t.candidates = true;
+         }),
+         nullptr, DesignOutput::candidates, "", "d.svg", 0, 5},
+        {"vary", texts([](DesignTexts& t) {
+             t.varies = {"D=4:5:0.5", "Vs=14,15"};
+         }),
+         nullptr, DesignOutput::table, "", "", 6, 5},
+        {"vary into a file", texts([](DesignTexts& t) {
+             t.varies = {"N=100,120"};
+             t.csv = "g.csv";
+             t.jobs = "3";
+         }),
+         nullptr, DesignOutput::table, "g.csv", "", 2, 3},
+        {"jobs", texts([](DesignTexts& t) { t.jobs = "1024"; }), nullptr, DesignOutput::report, "",
+         "", 0, 1024},
+        {"empty csv", texts([](DesignTexts& t) { t.csv = ""; }), "--csv: the file name is empty"},
+        {"empty svg", texts([](DesignTexts& t) { t.svg = ""; }), "--svg: the file name is empty"},
+        {"svg -", texts([](DesignTexts& t) { t.svg = "-"; }),
+         "--svg -: the diagram is written to a file, not standard output"},
+        {"svg with vary", texts([](DesignTexts& t) {
+             t.svg = "d.svg";
+             t.varies = {"D=4,5"};
+         }),
+         "--svg: the diagram of one choice, not with --vary"},
+        {"candidates with vary", texts([](DesignTexts& t) {
+             t.candidates = true;
+             t.varies = {"D=4,5"};
+         }),
+         "--candidates: the scan of one design, not with --vary"},
+        {"candidates with csv", texts([](DesignTexts& t) {
+             t.candidates = true;
+             t.csv = "t.csv";
+         }),
+         "--candidates: the scan of one design, without --csv and with one blade count"},
+        {"jobs 0", texts([](DesignTexts& t) { t.jobs = "0"; }),
+         "--jobs 0: N is a decimal whole number from 1 to 1024"},
+        {"jobs 1025", texts([](DesignTexts& t) { t.jobs = "1025"; }),
+         "--jobs 1025: N is a decimal whole number from 1 to 1024"},
+        {"vary twice", texts([](DesignTexts& t) {
+             t.varies = {"D=4,5", "D=6"};
+         }),
+         "--vary: the input D is varied twice"},
+    };
+    for (const Case& c : cases) {
+        auto made = makeDesignCommand(c.texts, 5);
+        if (c.refusal != nullptr) {
+            ASSERT_TRUE(std::holds_alternative<sweep::UsageError>(made)) << c.what;
+            EXPECT_EQ(std::get<sweep::UsageError>(made).message, c.refusal) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<DesignCommand>(made))
+            << c.what << ": " << std::get<sweep::UsageError>(made).message;
+        const DesignCommand& command = std::get<DesignCommand>(made);
+        EXPECT_EQ(command.output, c.output) << c.what;
+        EXPECT_EQ(command.csvPath, c.csvPath) << c.what;
+        EXPECT_EQ(command.svgPath, c.svgPath) << c.what;
+        EXPECT_EQ(command.grid ? command.grid->size() : 0, c.gridPoints) << c.what;
+        EXPECT_EQ(command.jobs, c.jobs) << c.what;
+    }
+}
+
+// The rows of each grid point are the table rows of a single run on a deck holding that point's
+// values, with the values after the deck's name; a point whose check faults has the fault as the
+// status of each blade count's row. The points computed in any order give the same rows.
+TEST(DesignGrid, EachPointsRowsAreTheSingleRunsOnItsValues) {
+    ArithmeticScope arithmetic;
+    const DeckReading reading = workedReading();
+    DesignTexts texts;
+    texts.varies = {"D=4.5:5.5:0.5", "Vs=0,15"};
+    texts.blades = "3,4";
+    const DesignCommand command = commandOf(texts);
+    ASSERT_TRUE(command.grid);
+    const DesignRun run = runDesign(reading, "ship.tsk", command);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.table.empty());
+    std::string expected =
+        "deck,D,Vs,Z,given,area,PD,D,N,J,AeAo,Rn,KT,KQ,eta0,T,Q,PDelivered,"
+        "etaH,etaD,PePD,largestPD,within,neededAeAo,status\r\n";
+    EXPECT_EQ(designGridHeader(*command.grid), expected);
+    DesignTexts single;
+    single.csv = "-";
+    single.blades = "3,4";
+    const DesignCommand one = commandOf(single);
+    const std::string header = designTableHeader();
+    int faults = 0;
+    for (const char* d : {"4.5", "5", "5.5"}) {
+        for (const char* vs : {"0", "15"}) {
+            DeckReading point = reading;
+            point.inputs.D = std::stof(d);
+            point.inputs.Vs = std::stof(vs);
+            const DesignRun alone = runDesign(point, "ship.tsk", one);
+            if (alone.status == 1) {  // the check faults on the deck's values: no table
+                ++faults;
+                for (const char* z : {"3", "4"}) {
+                    expected += std::string("ship.tsk,") + d + "," + vs + "," + z +
+                                ",D,burrill,,,,,,,,,,,,,,,,,,,M6103 divide by zero\r\n";
+                }
+                continue;
+            }
+            ASSERT_EQ(alone.out.substr(0, header.size()), header);
+            std::string rows = alone.out.substr(header.size());
+            for (std::size_t at = 0; at < rows.size(); at = rows.find('\n', at) + 1) {
+                rows.insert(at + std::string("ship.tsk,").size(), std::string(d) + "," + vs + ",");
+            }
+            expected += rows;
+        }
+    }
+    EXPECT_EQ(faults, 3);
+    EXPECT_EQ(run.out, expected);
+    std::vector<std::string> backwards(command.grid->size());
+    for (std::uint64_t p = command.grid->size(); p-- > 0;) {
+        backwards[p] = designPointRows(reading.inputs, "ship.tsk", *command.grid, p, command).rows;
+    }
+    std::string joined = designGridHeader(*command.grid);
+    for (const std::string& rows : backwards) {
+        joined += rows;
+    }
+    EXPECT_EQ(joined, run.out);
+}
+
+// The diagram is of the blade count of the highest efficiency among those that found a
+// propeller, titled by the deck's heading; none, and a message, when none found one. The table
+// for --csv FILE is the table --csv - writes, the report staying on standard output.
+TEST(DesignChartRun, TheBestOfTheBladeCountsIsDrawnAndTheTableGoesBesideTheReport) {
+    ArithmeticScope arithmetic;
+    const DeckReading reading = workedReading();
+    struct Case {
+        const char* blades;
+        const char* dRange;
+        int status;
+        int drawn;  // the blade count drawn, 0 for none
+    };
+    const Case cases[] = {
+        {"3,4,5,6", nullptr, 0, 3}, {"6,5,4", nullptr, 0, 4}, {"2,7", "0.5:2", 0, 0},
+        {nullptr, "0.5:2", 1, 0},   {nullptr, nullptr, 0, 4},
+    };
+    for (const Case& c : cases) {
+        DesignTexts texts;
+        texts.given = "N";
+        texts.svg = "d.svg";
+        texts.csv = "t.csv";
+        if (c.blades) {
+            texts.blades = c.blades;
+        }
+        if (c.dRange) {
+            texts.dRange = c.dRange;
+        }
+        const DesignCommand command = commandOf(texts);
+        const DesignRun run = runDesign(reading, kDeckName, command);
+        EXPECT_EQ(run.status, c.status) << c.blades;
+        DesignTexts plain = texts;
+        plain.svg.reset();
+        plain.csv.reset();
+        const DesignRun report = runDesign(reading, kDeckName, commandOf(plain));
+        EXPECT_EQ(run.out, report.out) << c.blades;
+        plain.csv = "-";
+        EXPECT_EQ(run.table, runDesign(reading, kDeckName, commandOf(plain)).out) << c.blades;
+        if (c.drawn == 0) {
+            EXPECT_EQ(run.svg, "") << c.blades;
+            EXPECT_NE(run.err.find("korventapsilum-design: no diagram for --svg d.svg: no design "
+                                   "found a propeller\n"),
+                      std::string::npos)
+                << run.err;
+            continue;
+        }
+        const auto design = designPropeller(reading.inputs, c.drawn, command.options);
+        ASSERT_TRUE(std::holds_alternative<Design>(design));
+        const Design& d = std::get<Design>(design);
+        DesignChartTexts chart;
+        chart.title = reading.heading;
+        const bool ownZ = c.blades == nullptr;
+        char subtitle[200];
+        std::snprintf(subtitle, sizeof subtitle,
+                      "Given %sN = 120.00 RPM; chosen %sD = %.3f m, P/D = %.4f, Ae/Ao = %.4f, "
+                      "\xCE\xB7"
+                      "0 = %.4f",
+                      ownZ ? "Z = 4, " : "",
+                      ownZ ? "" : ("Z = " + std::to_string(c.drawn) + ", ").c_str(), d.best.d,
+                      d.best.pd, d.best.aeao, d.best.eta0);
+        chart.subtitle = subtitle;
+        EXPECT_EQ(run.svg, renderDesignChart(chart, d, command.options)) << c.blades;
+    }
 }
 
 }  // namespace

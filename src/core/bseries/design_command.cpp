@@ -5,7 +5,9 @@
 #include <charconv>
 #include <system_error>
 
+#include "core/bseries/design_chart.h"
 #include "core/run_time_error.h"
+#include "core/sweep/command.h"
 #include "core/sweep/table.h"
 
 namespace korv::bseries {
@@ -87,9 +89,68 @@ std::string line(const std::string& label, const std::string& figure, int indent
     return text + " " + figure + "\n";
 }
 
+// One row of the table after its lead (the deck's field and the varied values, each with its
+// comma): the design's figures and "ok", or its columns empty and the status (the check's fault
+// when given, else why no member delivers the thrust).
+std::string tableRow(const std::string& lead, int z, const DesignCommand& command,
+                     const std::variant<Design, DesignFailure>& design, const std::string& fault) {
+    const DesignOptions& o = command.options;
+    std::string row = lead + std::to_string(z) + "," + givenName(o.given) + "," + areaName(o) + ",";
+    if (const auto* failure = std::get_if<DesignFailure>(&design)) {
+        const std::string status = fault.empty() ? "no propeller: " + failure->message : fault;
+        return row + std::string(18, ',') + sweep::csvField(status) + "\r\n";
+    }
+    const Design& d = std::get<Design>(design);
+    const Candidate& b = d.best;
+    const Powering& p = d.powering;
+    const double values[] = {b.pd,     b.d,      b.n,
+                             b.j,      b.aeao,   b.rn,
+                             b.c.kt,   b.c.kq,   b.eta0,
+                             p.thrust, p.torque, p.deliveredPower,
+                             p.etaH,   p.etaD,   p.quasiPropulsive};
+    for (double v : values) {
+        row += shortest(v) + ",";
+    }
+    if (d.verdict) {
+        row += shortest(d.verdict->largestPd) + ",";
+        row += std::string(d.verdict->within ? "yes" : "no") + ",";
+        row += shortest(d.verdict->neededAeAo) + ",";
+    } else {
+        row += ",,,";
+    }
+    return row + "ok\r\n";
+}
+
+// The diagram's line under the title: what the deck fixed and what the selection chose.
+std::string chartSubtitle(const DesignInputs& deck, const DesignCommand& command, const Design& d,
+                          bool ownZ) {
+    const Given g = command.options.given;
+    const std::string z = "Z = " + std::to_string(d.z);
+    const std::string diameter = "D = " + fixed(d.best.d, 3) + " m";
+    const std::string revolutions = "N = " + fixed(d.best.n, 2) + " RPM";
+    std::string given = ownZ ? z + ", " : "";
+    std::string chosen = ownZ ? "" : z + ", ";
+    if (g == Given::diameter) {
+        given += "D = " + fixed(deck.D, 3) + " m";
+        chosen += revolutions + ", ";
+    } else if (g == Given::revolutions) {
+        given += "N = " + fixed(deck.N, 2) + " RPM";
+        chosen += diameter + ", ";
+    } else {
+        given += "D = " + fixed(deck.D, 3) + " m, N = " + fixed(deck.N, 2) + " RPM";
+    }
+    // η0 as its UTF-8 bytes, which the diagram shows as they are.
+    return "Given " + given + "; chosen " + chosen + "P/D = " + fixed(d.best.pd, 4) +
+           ", Ae/Ao = " + fixed(d.best.aeao, 4) +
+           ", \xCE\xB7"
+           "0 = " +
+           fixed(d.best.eta0, 4);
+}
+
 }  // namespace
 
-std::variant<DesignCommand, sweep::UsageError> makeDesignCommand(const DesignTexts& t) {
+std::variant<DesignCommand, sweep::UsageError> makeDesignCommand(const DesignTexts& t,
+                                                                 unsigned defaultJobs) {
     DesignCommand command;
     DesignOptions& o = command.options;
     if (t.given) {
@@ -174,13 +235,48 @@ std::variant<DesignCommand, sweep::UsageError> makeDesignCommand(const DesignTex
         o.etaR = *x;
     }
     o.reynolds = !t.noReynolds;
+    command.jobs = defaultJobs;
+    if (t.jobs) {
+        const std::optional<unsigned> jobs = sweep::parseJobs(*t.jobs);
+        if (!jobs) {
+            return sweep::UsageError{"--jobs " + sweep::shownText(*t.jobs) +
+                                     ": N is a decimal whole number from 1 to 1024"};
+        }
+        command.jobs = *jobs;
+    }
+    if (t.csv && t.csv->empty()) {
+        return sweep::UsageError{"--csv: the file name is empty"};
+    }
+    if (t.svg && t.svg->empty()) {
+        return sweep::UsageError{"--svg: the file name is empty"};
+    }
+    // "-" stands for standard output only where a table may go.
+    if (t.svg && *t.svg == "-") {
+        return sweep::UsageError{"--svg -: the diagram is written to a file, not standard output"};
+    }
+    if (!t.varies.empty()) {
+        std::variant<sweep::Grid, sweep::UsageError> grid = sweep::gridOf(t.varies);
+        if (auto* refused = std::get_if<sweep::UsageError>(&grid)) {
+            return std::move(*refused);
+        }
+        command.grid = std::move(std::get<sweep::Grid>(grid));
+    }
     if (t.candidates && (t.csv || command.blades.size() > 1)) {
         return sweep::UsageError{
             "--candidates: the scan of one design, without --csv and with one blade count"};
     }
-    command.output = t.candidates ? DesignOutput::candidates
-                     : t.csv      ? DesignOutput::table
-                                  : DesignOutput::report;
+    if (t.candidates && command.grid) {
+        return sweep::UsageError{"--candidates: the scan of one design, not with --vary"};
+    }
+    if (t.svg && command.grid) {
+        return sweep::UsageError{"--svg: the diagram of one choice, not with --vary"};
+    }
+    const bool tableOut = t.csv && *t.csv == "-";
+    command.csvPath = t.csv && !tableOut ? *t.csv : "";
+    command.svgPath = t.svg.value_or("");
+    command.output = t.candidates               ? DesignOutput::candidates
+                     : tableOut || command.grid ? DesignOutput::table
+                                                : DesignOutput::report;
     return command;
 }
 
@@ -194,6 +290,17 @@ DesignRun runDesign(const DeckReading& reading, const std::string& deckName,
         return run;
     }
     const DesignInputs& deck = reading.inputs;
+    if (command.grid) {
+        // Each point is checked on its own values, the deck's own not among them.
+        std::string& table = command.tableFile() ? run.table : run.out;
+        table = designGridHeader(*command.grid);
+        for (std::uint64_t p = 0; p < command.grid->size(); ++p) {
+            DesignPointRows rows = designPointRows(deck, deckName, *command.grid, p, command);
+            table += rows.rows;
+            run.err += rows.warnings;
+        }
+        return run;
+    }
     const Calculation check = calculate(deck);
     if (check.fault) {
         run.err = program + deckName + ": the check faults on the deck's own values (" +
@@ -208,11 +315,10 @@ DesignRun runDesign(const DeckReading& reading, const std::string& deckName,
         counts.push_back(deck.Z);
     }
     std::vector<std::variant<Design, DesignFailure>> designs;
-    bool anyDesign = false;
+    const Design* best = nullptr;  // the highest efficiency, the first of equals
     for (int z : counts) {
         designs.push_back(designPropeller(deck, z, command.options));
         if (const auto* d = std::get_if<Design>(&designs.back())) {
-            anyDesign = true;
             for (const std::string& line : designWarnings(*d)) {
                 run.err += program + "warning: " + line + "\n";
             }
@@ -221,26 +327,96 @@ DesignRun runDesign(const DeckReading& reading, const std::string& deckName,
                        ": no propeller: " + std::get<DesignFailure>(designs.back()).message + "\n";
         }
     }
+    for (const auto& made : designs) {
+        if (const auto* d = std::get_if<Design>(&made);
+            d && (!best || d->best.eta0 > best->best.eta0)) {
+            best = d;
+        }
+    }
     // A single design that found no propeller (or the deck's own Z outside the series) is a
     // failure of that deck; a list compared reports each in its row.
-    run.status = anyDesign || (!ownZ && counts.size() > 1) ? 0 : 1;
+    run.status = best != nullptr || (!ownZ && counts.size() > 1) ? 0 : 1;
+    std::string table;
+    if (command.output == DesignOutput::table || command.tableFile()) {
+        table = designTableHeader();
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            table += designTableRow(deckName, counts[i], command, designs[i]);
+        }
+    }
     switch (command.output) {
         case DesignOutput::candidates:
-            if (anyDesign) {
-                run.out = candidatesTable(std::get<Design>(designs.front()));
+            if (best != nullptr) {
+                run.out = candidatesTable(*best);
             }
             break;
         case DesignOutput::table:
-            run.out = designTableHeader();
-            for (std::size_t i = 0; i < counts.size(); ++i) {
-                run.out += designTableRow(deckName, counts[i], command, designs[i]);
-            }
+            run.out = table;
             break;
         case DesignOutput::report:
             run.out = designReport(deck, command, designs, counts);
+            run.table = std::move(table);
             break;
     }
+    if (command.chart()) {
+        if (best != nullptr) {
+            DesignChartTexts texts;
+            texts.title = reading.heading;
+            texts.subtitle = chartSubtitle(deck, command, *best, ownZ);
+            run.svg = renderDesignChart(texts, *best, command.options);
+        } else {
+            run.err += program + "no diagram for --svg " + sweep::shownText(command.svgPath) +
+                       ": no design found a propeller\n";
+        }
+    }
     return run;
+}
+
+std::string designGridHeader(const sweep::Grid& grid) {
+    std::string header = designTableHeader();
+    std::string names;
+    for (const sweep::Axis& axis : grid.axes()) {
+        names += std::string(sweep::inputName(axis.input())) + ",";
+    }
+    return header.insert(std::string("deck,").size(), names);
+}
+
+DesignPointRows designPointRows(const DesignInputs& deck, const std::string& deckName,
+                                const sweep::Grid& grid, std::uint64_t point,
+                                const DesignCommand& command) {
+    DesignPointRows out;
+    DesignInputs inputs = deck;
+    std::string lead = sweep::csvField(deckName) + ",";
+    std::string named;  // the point as the warnings name it: "D=4.5, N=120"
+    const std::vector<std::uint64_t> index = grid.indices(point);
+    for (std::size_t a = 0; a < grid.axes().size(); ++a) {
+        const sweep::Axis& axis = grid.axes()[a];
+        const InputValue value = axis.value(index[a]);
+        setInput(inputs, axis.input(), value);
+        std::string text;
+        sweep::appendInputText(text, axis.input(), value);
+        lead += text + ",";
+        named += (a == 0 ? "" : ", ") + std::string(sweep::inputName(axis.input())) + "=" + text;
+    }
+    std::vector<int> counts = command.blades;
+    if (counts.empty()) {
+        counts.push_back(inputs.Z);
+    }
+    const Calculation check = calculate(inputs);
+    for (int z : counts) {
+        if (check.fault) {
+            out.rows += tableRow(lead, z, command, DesignFailure{}, sweep::statusText(check));
+            continue;
+        }
+        const auto design = designPropeller(inputs, z, command.options);
+        out.rows += tableRow(lead, z, command, design, "");
+        if (const auto* d = std::get_if<Design>(&design)) {
+            for (const std::string& line : designWarnings(*d)) {
+                out.warnings +=
+                    std::string(kDesignProgramName) + ": warning: " + named + ": " + line + "\n";
+            }
+        }
+    }
+    return out;
 }
 
 std::vector<std::string> designWarnings(const Design& d) {
@@ -373,32 +549,7 @@ std::string designTableHeader() {
 
 std::string designTableRow(const std::string& deckName, int z, const DesignCommand& command,
                            const std::variant<Design, DesignFailure>& design) {
-    const DesignOptions& o = command.options;
-    std::string row = sweep::csvField(deckName) + "," + std::to_string(z) + "," +
-                      givenName(o.given) + "," + areaName(o) + ",";
-    if (const auto* failure = std::get_if<DesignFailure>(&design)) {
-        return row + std::string(18, ',') + sweep::csvField("no propeller: " + failure->message) +
-               "\r\n";
-    }
-    const Design& d = std::get<Design>(design);
-    const Candidate& b = d.best;
-    const Powering& p = d.powering;
-    const double values[] = {b.pd,     b.d,      b.n,
-                             b.j,      b.aeao,   b.rn,
-                             b.c.kt,   b.c.kq,   b.eta0,
-                             p.thrust, p.torque, p.deliveredPower,
-                             p.etaH,   p.etaD,   p.quasiPropulsive};
-    for (double v : values) {
-        row += shortest(v) + ",";
-    }
-    if (d.verdict) {
-        row += shortest(d.verdict->largestPd) + ",";
-        row += std::string(d.verdict->within ? "yes" : "no") + ",";
-        row += shortest(d.verdict->neededAeAo) + ",";
-    } else {
-        row += ",,,";
-    }
-    return row + "ok\r\n";
+    return tableRow(sweep::csvField(deckName) + ",", z, command, design, "");
 }
 
 }  // namespace korv::bseries

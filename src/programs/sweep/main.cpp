@@ -1,10 +1,7 @@
 // korventapsilum-sweep: runs the cavitation check over a grid of input values and over many
 // decks, writes the CSV table and, on request, the design chart as SVG.
 #include <CLI/CLI.hpp>
-#include <atomic>
 #include <charconv>
-#include <csignal>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <thread>
@@ -16,7 +13,7 @@
 #include "core/sweep/chart_inputs.h"
 #include "core/sweep/command.h"
 #include "core/sweep/grid.h"
-#include "programs/sweep/output_file.h"
+#include "programs/sweep/output_files.h"
 #include "programs/sweep/platform.h"
 #include "programs/sweep/solve_run.h"
 #include "programs/sweep/sweep.h"
@@ -42,133 +39,20 @@ int usageError(const std::string& message) {
 }
 
 int writeFailure(const std::string& name, int error) {
-    say("cannot write " + name + ": " + systemMessage(error));
-    return 1;
+    return korv::sweep::writeFailure(kProgramName, name, error);
 }
 
-// The temporary files being written, removed when the sweep is interrupted so that only whole
-// files remain. The handler may run on any thread: it reads a name only while its flag (a
-// lock-free atomic) says the name is complete.
-struct Interruptible {
-    char names[2][4096];
-    std::atomic<bool> named[2];
-    std::atomic<bool> clearLine;
-};
-Interruptible interruptible{};
-static_assert(std::atomic<bool>::is_always_lock_free,
-              "a signal handler may use only lock-free atomics");
-
-void onInterrupt(int signal) {
-    for (int slot = 0; slot < 2; ++slot) {
-        if (interruptible.named[slot].load()) {
-            removeFromHandler(interruptible.names[slot]);
-        }
-    }
-    if (interruptible.clearLine.load()) {
-        static const char blank[] =
-            "\r                                                          \r";
-        writeErrorFromHandler(blank, sizeof blank - 1);
-    }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// Notes the temporary name of slot (none when empty) for the handler.
-void noteTemporary(int slot, const std::string& name) {
-    interruptible.named[slot].store(false);
-    if (name.empty()) {
-        return;
-    }
-    std::size_t n = std::min(name.size(), sizeof interruptible.names[slot] - 1);
-    std::memcpy(interruptible.names[slot], name.data(), n);
-    interruptible.names[slot][n] = '\0';
-    interruptible.named[slot].store(true);
-}
-
-void catchInterrupts(bool clearLine) {
-    interruptible.clearLine.store(clearLine);
-    catchInterruptSignals(onInterrupt);
-}
-
-// Writes a whole file: the bytes of write go to path (via a temporary file where that can be
-// done); 0 or the exit status after the message.
 template <typename Write>
 int writeFile(const std::string& path, int slot, Write write) {
-    OutputFile file;
-    if (int error = file.open(path); error != 0) {
-        return writeFailure(path, error);
-    }
-    noteTemporary(slot, file.temporaryName());
-    korv::DescriptorSink sink(file.fd());
-    int status = write(sink, file.fd());
-    if (status == 0) {
-        if (int error = file.commit(); error != 0) {
-            status = writeFailure(path, error);
-        }
-    }
-    noteTemporary(slot, "");
-    return status;
+    return korv::sweep::writeFile(kProgramName, path, slot, write);
 }
 
-// The names are compared before anything is created: a table or chart written over a deck
-// would destroy the input it is computed from, and one over the other would lose it. 0, or
-// the usage status after the message.
+// The names are compared before anything is created. 0, or the usage status after the message.
 int refuseClashingFiles(const SweepCommand& command, int standardOutput) {
-    const std::vector<std::string>& decks = command.decks;
-    // A name the system keeps for a device is no file: a deck named so would be read from the
-    // device (AUX waits for ever), a table or chart written to it. The null device takes a
-    // table or chart and keeps nothing.
-    for (const std::string& deck : decks) {
-        if (std::optional<std::string> device = deviceName(deck)) {
-            return usageError("the deck " + shownText(deck) + " is the device " + *device +
-                              ", not a file");
-        }
-    }
-    for (const auto& [option, path] :
-         {std::pair{"--csv", &command.csvPath}, std::pair{"--svg", &command.svgPath}}) {
-        if (std::optional<std::string> device = deviceName(*path); device && *device != "NUL") {
-            return usageError(std::string(option) + " " + shownText(*path) + " is the device " +
-                              *device +
-                              ", not a file (NUL takes a table or chart and keeps "
-                              "nothing)");
-        }
-    }
-    std::vector<NamedFile> deckFiles;
-    for (const std::string& deck : decks) {
-        deckFiles.push_back(namedFile(deck));
-    }
-    auto deckAt = [&](const NamedFile& file) -> const std::string* {
-        for (std::size_t d = 0; d < decks.size(); ++d) {
-            if (sameFile(file, deckFiles[d])) {
-                return &decks[d];
-            }
-        }
-        return nullptr;
-    };
-    for (const auto& [option, path] :
-         {std::pair{"--csv", &command.csvPath}, std::pair{"--svg", &command.svgPath}}) {
-        if (path->empty()) {
-            continue;
-        }
-        if (const std::string* deck = deckAt(namedFile(*path))) {
-            return usageError(std::string(option) + " " + shownText(*path) + " is the deck " +
-                              shownText(*deck) + ", which the sweep never overwrites");
-        }
-    }
-    const std::string& csvPath = command.csvPath;
-    const std::string& svgPath = command.svgPath;
-    if (!csvPath.empty() && command.chart() && sameFile(namedFile(csvPath), namedFile(svgPath))) {
-        return usageError("--csv " + shownText(csvPath) + " and --svg " + shownText(svgPath) +
-                          " are the same file");
-    }
-    if (csvPath.empty() && standardOutput >= 0) {
-        NamedFile output{korv::identityOf(standardOutput), std::nullopt, ""};
-        if (const std::string* deck = deckAt(output)) {
-            return usageError("standard output is the deck " + shownText(*deck) +
-                              ", which the sweep never overwrites");
-        }
-    }
-    return 0;
+    const std::optional<std::string> refused =
+        clashingFiles(command.decks, {{"--csv", command.csvPath}, {"--svg", command.svgPath}},
+                      command.csvPath.empty() ? standardOutput : -1, "the sweep");
+    return refused ? usageError(*refused) : 0;
 }
 
 // Runs the sweep or the solve into the table and draws the chart; the exit status.
