@@ -91,6 +91,46 @@ TEST(BSeriesDesign, DiameterGivenMeetsTheThrustAndBeatsADenseScan) {
     }
 }
 
+// Every pitch ratio scanned ends with J and the next double up on either side of the thrust:
+// the J found delivers it, the one after does not. The area fixed and the series at its own
+// Reynolds number, the thrust excess here is the design's to the bit.
+TEST(BSeriesDesign, EachRootIsAPairOfAdjacentDoubles) {
+    ArithmeticScope arithmetic;
+    const DesignInputs worked = workedInputs();
+    int roots = 0;
+    for (int z : {3, 4, 5}) {
+        for (float pe : {2000.0f, 9000.0f}) {
+            DesignInputs deck = worked;
+            deck.Pe = pe;
+            DesignOptions o;
+            o.area = AreaRule::fixed;
+            o.fixedAeAo = 0.6;
+            o.reynolds = false;
+            const auto made = designPropeller(deck, z, o);
+            ASSERT_TRUE(std::holds_alternative<Design>(made));
+            const Calculation check = calculate(deck);
+            const double thrust = check.results.T * 1000.0;
+            const double va = check.results.Va;
+            const double rho = deck.RHO;
+            const double d = deck.D;
+            auto excess = [&](double pd, double j) {
+                const double kt = evaluate(thrustTerms(), j, Propeller{z, 0.6, pd});
+                return kt - thrust * j * j / (rho * va * va * d * d);
+            };
+            for (const Candidate& c : std::get<Design>(made).scan) {
+                if (c.j == 0.0) {
+                    continue;
+                }
+                ++roots;
+                EXPECT_GT(excess(c.pd, c.j), 0.0) << z << " " << pe << " P/D " << c.pd;
+                EXPECT_LE(excess(c.pd, std::nextafter(c.j, 3.0)), 0.0)
+                    << z << " " << pe << " P/D " << c.pd;
+            }
+        }
+    }
+    EXPECT_GT(roots, 400);
+}
+
 TEST(BSeriesDesign, TheThreeProblemsOnTheWorkedExample) {
     ArithmeticScope arithmetic;
     const DesignInputs deck = workedInputs();

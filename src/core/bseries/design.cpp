@@ -56,8 +56,8 @@ class CheckMemo {
             const Calculation c = calculate(inputs);
             slot.used = true;
             slot.key = key;
-            slot.areas = c.fault ? Areas{}
-                                 : Areas{false, c.results.AeAoKeller, c.results.Ap, c.results.Ao};
+            slot.areas =
+                c.fault ? Areas{} : Areas{false, c.results.AeAoKeller, c.results.Ap, c.results.Ao};
         }
         return slot.areas;
     }
@@ -172,36 +172,73 @@ double thrustExcess(Search& s, double pd, double j) {
     return p.c.kt - needed;
 }
 
-// The member of pitch ratio pd that delivers the thrust: J bracketed on a fixed grid, then
-// bisected down to two adjacent doubles.
+// The member of pitch ratio pd that delivers the thrust: J bracketed on a fixed grid, then the
+// bracket narrowed down to two adjacent doubles. Each step tries the secant through the ends,
+// with the Illinois rule (the value kept at an end that stays is halved, so that it moves
+// too); a step that does not at least halve the bracket of two steps before is followed by a
+// bisection, and a secant that falls on or outside an end is replaced by one. The bracket
+// always holds a change of sign, so the end is the same pair of adjacent doubles bisection
+// alone would find where the thrust excess falls monotonically, in a few evaluations instead
+// of some fifty.
 Candidate solveAt(Search& s, double pd) {
     Candidate c;
     c.pd = pd;
     double lo = 0.0;
     double hi = 0.0;
+    double fLo = 0.0;
+    double fHi = 0.0;
     bool bracketed = false;
     for (int k = 1; k <= kJSteps; ++k) {
         const double j = static_cast<double>(k) / 20.0;
-        if (thrustExcess(s, pd, j) <= 0.0) {
+        const double f = thrustExcess(s, pd, j);
+        if (f <= 0.0) {
             hi = j;
-            lo = static_cast<double>(k - 1) / 20.0;
+            fHi = f;
             bracketed = k > 1;
             break;
         }
+        lo = j;
+        fLo = f;
     }
     if (!bracketed) {
         return c;  // no J up to 2 delivers the thrust, or even the smallest J falls short
     }
+    int kept = 0;  // +1: lo moved last, -1: hi moved last
+    double widthBefore = hi - lo;
+    double width = hi - lo;
+    bool bisect = false;
     for (;;) {
         const double mid = lo + (hi - lo) / 2.0;
         if (!(mid > lo && mid < hi)) {
-            break;
+            break;  // adjacent doubles
         }
-        if (thrustExcess(s, pd, mid) > 0.0) {
-            lo = mid;
+        double x = mid;
+        if (!bisect) {
+            // fLo > 0 >= fHi, so the denominator is below 0 and the secant within [lo, hi].
+            const double secant = hi - fHi * (hi - lo) / (fHi - fLo);
+            if (secant > lo && secant < hi) {
+                x = secant;
+            }
+        }
+        const double f = thrustExcess(s, pd, x);
+        if (f > 0.0) {
+            lo = x;
+            fLo = f;
+            if (kept == 1) {
+                fHi = fHi / 2.0;
+            }
+            kept = 1;
         } else {
-            hi = mid;
+            hi = x;
+            fHi = f;
+            if (kept == -1) {
+                fLo = fLo / 2.0;
+            }
+            kept = -1;
         }
+        bisect = !bisect && hi - lo > widthBefore / 2.0;
+        widthBefore = width;
+        width = hi - lo;
     }
     c.j = lo;  // the largest J found to deliver the thrust
     const Member m = memberAt(s, c.j);

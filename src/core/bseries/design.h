@@ -5,9 +5,10 @@
 // needs at the candidate's pitch ratio, recomputed with the Reynolds number at every candidate.
 //
 // The search is fixed: a scan of the pitch ratio over the series' range in steps of 0.01, the
-// thrust identity solved for J at each by bisection down to adjacent doubles, then every local
-// maximum of the efficiency refined by a golden-section search of fixed length. The same bits
-// on every machine, and a count of the polynomial evaluations it made.
+// thrust identity solved for J at each (secant steps kept in a bracket) down to adjacent
+// doubles, then every local maximum of the efficiency refined by a golden-section search of
+// fixed length. The same bits on every machine, and a count of the polynomial evaluations it
+// made.
 #pragma once
 
 #include <cstdint>
