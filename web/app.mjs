@@ -28,6 +28,7 @@ let deck = new Uint8Array();
 let view = null; // how the text box shows the deck: {decode, encode, lineEnd}, or null
 let lastRun = null;
 let sweep = null;
+let followDesign = null; // the design part's recompute, once it is set up
 
 const utf8 = {
   name: 'UTF-8',
@@ -315,6 +316,7 @@ function compute() {
   showVerdict();
   document.body.dataset.computeMs = String(performance.now() - started);
   sweep?.deckChanged();
+  followDesign?.();
 }
 
 // The report's result lines, each with its meaning and unit from the core's table of results:
@@ -520,15 +522,42 @@ sweep = setUpSweep({ k, deckBytes: () => deck, save });
 const designStatus = document.getElementById('design-status');
 const designReport = document.getElementById('design-report');
 const designWarnings = document.getElementById('design-warnings');
+const designFigure = document.getElementById('design-figure');
+const designChart = document.getElementById('design-chart');
+let designSvg = null;
+// The diagram drawn inline from the core's own SVG bytes, as the sweep's chart is.
+function showDesignChart(svgBytes) {
+  designSvg = svgBytes;
+  designFigure.hidden = svgBytes === null;
+  if (svgBytes === null) {
+    designChart.replaceChildren();
+    return;
+  }
+  const parsed = new DOMParser().parseFromString(new TextDecoder().decode(svgBytes), 'image/svg+xml');
+  const root = parsed.documentElement;
+  if (root.nodeName !== 'svg' || parsed.querySelector('parsererror')) {
+    designChart.replaceChildren();
+    return;
+  }
+  const svg = document.importNode(root, true);
+  svg.setAttribute('role', 'img');
+  svg.setAttribute('aria-labelledby', 'design-caption');
+  designChart.replaceChildren(svg);
+}
+document.getElementById('download-design-svg').addEventListener('click', () => {
+  if (designSvg !== null) save(designSvg, 'design.svg');
+});
 function runDesign() {
   const started = performance.now();
   const blades = document.getElementById('design-blades').value.trim();
   const run = k.design(deck, { given: document.getElementById('design-given').value,
-    area: document.getElementById('design-area').value,
+    area: document.getElementById('design-area').value, svg: true,
     ...(blades === '' ? {} : { blades }) });
+  showDesignChart(run.svg);
   const out = new TextDecoder().decode(run.stdout);
   const err = new TextDecoder().decode(run.stderr);
-  const lines = err.split('\n').filter((line) => line !== '');
+  // The page asks for the diagram itself: that none could be drawn is said by the status.
+  const lines = err.split('\n').filter((line) => line !== '' && !line.includes(': no diagram for --svg '));
   const warnings = lines.filter((line) => line.startsWith('korventapsilum-design: warning: '));
   const errors = lines.filter((line) => !warnings.includes(line));
   designWarnings.textContent = warnings.map((w) => w.replace('korventapsilum-design: warning: ', ''))
@@ -546,6 +575,12 @@ document.getElementById('design-form').addEventListener('submit', (event) => {
   event.preventDefault();
   runDesign();
 });
+// The design follows the deck and its own options: recomputed at each edit, as the check is.
+// The blade counts are taken when the field is left or submitted, not at each keystroke, so
+// that "3," on its way to "3,4" is not refused.
+document.getElementById('design-form').addEventListener('change', runDesign);
+followDesign = runDesign;
+runDesign();
 if (work?.settings) {
   restoreSettings(work.settings);
   showVerdict();

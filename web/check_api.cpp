@@ -416,6 +416,9 @@ __attribute__((export_name("korv_design"))) CheckResult* korvDesign(const char* 
         texts.csv = "-";  // the table instead of the report
     }
     texts.candidates = reader.text() == "1";
+    if (reader.text() == "1") {
+        texts.svg = "design.svg";  // the diagram's bytes, handed back rather than written
+    }
     if (!reader.ok()) {
         return nullptr;
     }
@@ -439,9 +442,11 @@ __attribute__((export_name("korv_design"))) CheckResult* korvDesign(const char* 
     result->outLength = static_cast<std::uint32_t>(run.out.size());
     result->err = copyOf(run.err);
     result->errLength = static_cast<std::uint32_t>(run.err.size());
-    result->report = nullptr;
-    result->reportLength = 0;
-    if (result->out == nullptr || result->err == nullptr) {
+    // The diagram in the report's place: none when it was not asked for or nothing was found.
+    result->report = run.svg.empty() ? nullptr : copyOf(run.svg);
+    result->reportLength = static_cast<std::uint32_t>(run.svg.size());
+    if (result->out == nullptr || result->err == nullptr ||
+        (!run.svg.empty() && result->report == nullptr)) {
         korvCheckFree(result);
         return nullptr;
     }

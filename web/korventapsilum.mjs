@@ -14,8 +14,9 @@
 //                         // or {error: 6501}
 //   k.notes(deckBytes)    // ["note: Ap > Ae: Keller's area is too small ..."], or []
 //   k.valueRefusal('D', '2,8') // why the text is no value of D alone, or null when it is
-//   k.design(deckBytes, { given: 'N', blades: '3,4', output: 'csv' })
-//                         // {status, stdout, stderr}: what korventapsilum-design gives
+//   k.design(deckBytes, { given: 'N', blades: '3,4', output: 'csv', svg: true })
+//                         // {status, stdout, stderr, svg}: what korventapsilum-design gives,
+//                         // svg its diagram's bytes (--svg), or null without svg or a design
 //   k.diagnose(deckBytes) // {stoppedAt: 'D'}, {faultAt: 'Rt'}, or {} for a run that neither
 //                         // stops in the deck nor faults
 //   k.results             // [{name: 'Rt', title, unit, takes: 'Pe Vs'}, ...] in report order
@@ -320,13 +321,14 @@ export async function load(options = {}) {
   // Why text cannot stand alone as the named input's value in a deck, or null when it can.
   // korventapsilum-design on the deck: options as its command line takes them, each a text
   // (given, area, blades, viscosity, nRange, dRange, etaR), reynolds a boolean (default true),
-  // output 'report', 'csv' or 'candidates'; name the deck's name in messages and the table.
+  // output 'report', 'csv' or 'candidates', svg true for the diagram; name the deck's name in
+  // messages and the table.
   function design(deckBytes, options = {}) {
     const deck = bytesOf(deckBytes, 'design: the deck');
     if (typeof options !== 'object' || options === null) {
       throw new TypeError('design: the options must be an object');
     }
-    const { name = 'KORVENTAPSILUM.TSK', reynolds = true, output = 'report' } = options;
+    const { name = 'KORVENTAPSILUM.TSK', reynolds = true, output = 'report', svg = false } = options;
     const texts = ['given', 'area', 'blades', 'viscosity', 'nRange', 'dRange', 'etaR'];
     for (const key of texts) {
       if (options[key] !== undefined && typeof options[key] !== 'string') {
@@ -335,6 +337,7 @@ export async function load(options = {}) {
     }
     if (typeof name !== 'string') throw new TypeError('design: name must be a text');
     if (typeof reynolds !== 'boolean') throw new TypeError('design: reynolds must be true or false');
+    if (typeof svg !== 'boolean') throw new TypeError('design: svg must be true or false');
     if (!['report', 'csv', 'candidates'].includes(output)) {
       throw new TypeError("design: output must be 'report', 'csv' or 'candidates'");
     }
@@ -358,6 +361,7 @@ export async function load(options = {}) {
     text(reynolds ? '0' : '1');
     text(output === 'csv' ? '1' : '0');
     text(output === 'candidates' ? '1' : '0');
+    text(svg ? '1' : '0');
     const request = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
     let offset = 0;
     for (const p of parts) {
@@ -381,7 +385,7 @@ export async function load(options = {}) {
     const view = new DataView(memory.buffer);
     const field = (i) => view.getUint32(result + 4 * i, true);
     const run = { status: view.getInt32(result, true), stdout: bytesAt(field(1), field(2)),
-      stderr: bytesAt(field(3), field(4)) };
+      stderr: bytesAt(field(3), field(4)), svg: field(5) === 0 ? null : bytesAt(field(5), field(6)) };
     core.korv_check_free(result);
     return run;
   }

@@ -388,15 +388,28 @@ test('work survives: a reload keeps the deck and the settings, a link carries th
   await context.close();
 });
 
-test('the design part: korventapsilum-design\'s report, warnings as advice, a refusal said',
+test('the design part: korventapsilum-design\'s report and diagram, following each edit',
   async () => {
     const { page, context, problems } = await openPage();
-    await page.click('#design-run');
+    // Chosen as the page opens, with no button pressed.
     await page.waitForFunction(() => Number(document.body.dataset.designs ?? 0) >= 1);
     const golden = await readFile(join(source, 'tests/programs/design/golden/d.out'), 'utf8');
     assert.equal(await page.textContent('#design-report'), golden);
     assert.match(await page.textContent('#design-warnings'), /several local maxima/);
     assert.equal(await page.textContent('#design-status'), 'The chosen propeller and its check:');
+    // The diagram: drawn inline, and downloaded as the program's --svg bytes.
+    assert.equal(await page.locator('#design-chart svg').count(), 1);
+    assert.deepEqual(await downloaded(page, '#download-design-svg'),
+      await readFile(join(source, 'tests/programs/design/golden/svg-own-z.design.svg')));
+    await page.locator('#design-figure').screenshot({ path: join(shots, 'page-design-diagram.png') });
+    // An edit of the deck chooses again: a larger diameter turns slower.
+    const before = Number(await page.getAttribute('body', 'data-designs'));
+    await page.fill('#in-D', '5.5');
+    assert.ok(Number(await page.getAttribute('body', 'data-designs')) > before);
+    assert.match(await page.textContent('#design-report'), /D = 5\.500 m/);
+    assert.notEqual(await page.textContent('#design-report'), golden);
+    await page.fill('#in-D', '5');
+    assert.equal(await page.textContent('#design-report'), golden);
     await page.selectOption('#design-given', 'N');
     await page.fill('#design-blades', '3,4,5,6');
     await page.click('#design-run');
@@ -573,13 +586,18 @@ test("the page fits a phone's width and is usable by keyboard", async () => {
 test('recomputing after an edit (reported, not asserted)', async () => {
   const { page, context } = await openPage();
   const times = [];
+  const designs = [];
   for (let i = 0; i < 100; ++i) {
     await page.fill('#in-N', String(100 + i));
     times.push(Number(await page.getAttribute('body', 'data-compute-ms')));
+    designs.push(Number(await page.getAttribute('body', 'data-design-ms')));
   }
   times.sort((a, b) => a - b);
+  designs.sort((a, b) => a - b);
   console.log(`recompute after an edit: median ${times[50].toFixed(2)} ms, ` +
     `slowest ${times[99].toFixed(2)} ms over 100 edits`);
+  console.log(`of which the design of the deck's Z with its diagram shown: median ` +
+    `${designs[50].toFixed(2)} ms, slowest ${designs[99].toFixed(2)} ms`);
   await context.close();
 });
 
