@@ -17,6 +17,7 @@
 #include "core/input_deck.h"
 #include "core/run_time_error.h"
 #include "core/sweep/command.h"
+#include "programs/sweep/command_line.h"
 #include "programs/sweep/ordered_pipeline.h"
 #include "programs/sweep/output_files.h"
 #include "programs/sweep/platform.h"
@@ -165,22 +166,8 @@ int run(int argc, char** argv) {
     app.add_flag("-h,--help", help, "Print this help message and exit");
     bool version = false;
     app.add_flag("--version", version, "Display program version information and exit");
-    // The words as the system holds them (UTF-16 on Windows), an empty joined value apart.
-    const std::optional<std::vector<std::string>> typed = korv::sweep::commandLineWords(argc, argv);
-    if (!typed) {
-        return usageError(
-            "an argument is not valid UTF-16 text (an unpaired surrogate): no "
-            "name or value can hold it");
-    }
-    std::vector<std::string> words = korv::sweep::withEmptyJoinedValuesApart(*typed);
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    try {
-        app.parse(static_cast<int>(pointers.size()), pointers.data());
-    } catch (const CLI::ParseError& e) {
-        return usageError(korv::sweep::cutParseMessage(e.what()));
+    if (const std::optional<std::string> refused = korv::sweep::parseCommandLine(app, argc, argv)) {
+        return usageError(*refused);
     }
     korv::DescriptorSink out(korv::kStandardOutput);
     if (help) {

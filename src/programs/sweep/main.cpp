@@ -13,6 +13,7 @@
 #include "core/sweep/chart_inputs.h"
 #include "core/sweep/command.h"
 #include "core/sweep/grid.h"
+#include "programs/sweep/command_line.h"
 #include "programs/sweep/output_files.h"
 #include "programs/sweep/platform.h"
 #include "programs/sweep/solve_run.h"
@@ -190,21 +191,8 @@ int run(int argc, char** argv, int standardOutput) {
     bool version = false;
     app.add_flag("--version", version, "Display program version information and exit");
     korv::DescriptorSink out(standardOutput);
-    std::optional<std::vector<std::string>> typed = commandLineWords(argc, argv);
-    if (!typed) {
-        return usageError(
-            "an argument is not valid UTF-16 text (an unpaired surrogate): no "
-            "name or value can hold it");
-    }
-    std::vector<std::string> words = withEmptyJoinedValuesApart(*typed);
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    try {
-        app.parse(static_cast<int>(pointers.size()), pointers.data());
-    } catch (const CLI::ParseError& e) {
-        return usageError(cutParseMessage(e.what()));
+    if (const std::optional<std::string> refused = parseCommandLine(app, argc, argv)) {
+        return usageError(*refused);
     }
     if (help) {
         return out.write(app.help()) == 0 ? 0 : writeFailure("standard output", out.systemError());
