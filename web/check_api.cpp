@@ -223,28 +223,34 @@ __attribute__((export_name("korv_free"))) void korvFree(void* p) {
 void korvCheckFree(CheckResult* result);
 void korvSweepFree(SweepResult* result);
 
-// Runs the check on the deck's bytes, answered with an empty line at the closing prompt.
-__attribute__((export_name("korv_check"))) CheckResult* korvCheck(const char* deck,
-                                                                  std::size_t length) {
-    korv::RunTranscript run = korv::runInMemory(std::string_view(deck, length));
+// A run's status and outputs handed to the caller, the third output (the check's report file,
+// the design's diagram) none when absent. A copy that memory could not hold fails the whole
+// call: a null third output would read as none.
+static CheckResult* resultOf(int status, const std::string& out, const std::string& err,
+                             const std::string* third) {
     auto* result = static_cast<CheckResult*>(std::malloc(sizeof(CheckResult)));
     if (result == nullptr) {
         return nullptr;
     }
-    result->status = run.status;
-    result->out = copyOf(run.out);
-    result->outLength = static_cast<std::uint32_t>(run.out.size());
-    result->err = copyOf(run.err);
-    result->errLength = static_cast<std::uint32_t>(run.err.size());
-    result->report = run.report ? copyOf(*run.report) : nullptr;
-    result->reportLength = run.report ? static_cast<std::uint32_t>(run.report->size()) : 0;
-    // A copy that memory could not hold fails the whole call: a null report would read as none.
-    if (result->out == nullptr || result->err == nullptr ||
-        (run.report && result->report == nullptr)) {
+    result->status = status;
+    result->out = copyOf(out);
+    result->outLength = static_cast<std::uint32_t>(out.size());
+    result->err = copyOf(err);
+    result->errLength = static_cast<std::uint32_t>(err.size());
+    result->report = third ? copyOf(*third) : nullptr;
+    result->reportLength = third ? static_cast<std::uint32_t>(third->size()) : 0;
+    if (result->out == nullptr || result->err == nullptr || (third && result->report == nullptr)) {
         korvCheckFree(result);
         return nullptr;
     }
     return result;
+}
+
+// Runs the check on the deck's bytes, answered with an empty line at the closing prompt.
+__attribute__((export_name("korv_check"))) CheckResult* korvCheck(const char* deck,
+                                                                  std::size_t length) {
+    korv::RunTranscript run = korv::runInMemory(std::string_view(deck, length));
+    return resultOf(run.status, run.out, run.err, run.report ? &*run.report : nullptr);
 }
 
 __attribute__((export_name("korv_check_free"))) void korvCheckFree(CheckResult* result) {
@@ -433,24 +439,8 @@ __attribute__((export_name("korv_design"))) CheckResult* korvDesign(const char* 
         const korv::DeckReading reading = korv::readDeckFrom(source, name);
         run = runDesign(reading, name, std::get<DesignCommand>(made));
     }
-    auto* result = static_cast<CheckResult*>(std::malloc(sizeof(CheckResult)));
-    if (result == nullptr) {
-        return nullptr;
-    }
-    result->status = run.status;
-    result->out = copyOf(run.out);
-    result->outLength = static_cast<std::uint32_t>(run.out.size());
-    result->err = copyOf(run.err);
-    result->errLength = static_cast<std::uint32_t>(run.err.size());
     // The diagram in the report's place: none when it was not asked for or nothing was found.
-    result->report = run.svg.empty() ? nullptr : copyOf(run.svg);
-    result->reportLength = static_cast<std::uint32_t>(run.svg.size());
-    if (result->out == nullptr || result->err == nullptr ||
-        (!run.svg.empty() && result->report == nullptr)) {
-        korvCheckFree(result);
-        return nullptr;
-    }
-    return result;
+    return resultOf(run.status, run.out, run.err, run.svg.empty() ? nullptr : &run.svg);
 }
 
 // Why the text cannot stand alone as the value of input number index (0 to 12, in deck order)
