@@ -154,6 +154,36 @@ TEST(BSeriesDesign, TheThreeProblemsOnTheWorkedExample) {
     }
 }
 
+// Far outside the series (two blades with Ae/Ao 2.25), the torque polynomial falls towards 0 and
+// the efficiency it gives passes 1: such a member is no propeller and is never chosen.
+TEST(BSeriesDesign, AnEfficiencyOfOneOrMoreIsNoMember) {
+    ArithmeticScope arithmetic;
+    const DesignInputs worked = workedInputs();
+    int leftOut = 0;
+    for (Given given : {Given::diameter, Given::revolutions, Given::both}) {
+        for (float pe : {2000.0f, 9000.0f, 30000.0f}) {
+            DesignInputs deck = worked;
+            deck.Pe = pe;
+            DesignOptions o;
+            o.given = given;
+            o.area = AreaRule::fixed;
+            o.fixedAeAo = 2.25;
+            const auto made = designPropeller(deck, 2, o);
+            if (const auto* d = std::get_if<Design>(&made)) {
+                EXPECT_LT(d->best.eta0, 1.0);
+                for (const Candidate& c : d->scan) {
+                    EXPECT_TRUE(!c.delivers || c.eta0 < 1.0);
+                    leftOut += c.j > 0.0 && !(c.eta0 < 1.0) ? 1 : 0;
+                }
+            } else {
+                const std::string& why = std::get<DesignFailure>(made).message;
+                leftOut += why.find("efficiency") != std::string::npos ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(leftOut, 0);  // the case arises here, so the rule was put to the test
+}
+
 TEST(BSeriesDesign, DeckValuesTheSeriesCannotWorkWith) {
     ArithmeticScope arithmetic;
     const DesignInputs worked = workedInputs();

@@ -79,6 +79,7 @@ struct Search {
     double va;      // m/s
     double rho;
     std::uint64_t evaluations = 0;
+    bool beyondIdeal = false;  // a member was left out for an efficiency of 1 or more
     CheckMemo checks = {};
 };
 
@@ -252,6 +253,12 @@ Candidate solveAt(Search& s, double pd) {
     c.rn = p.rn;
     c.c = p.c;
     c.eta0 = efficiency(c.j, c.c);
+    // No propeller converts all its power into thrust: an efficiency of 1 or more comes only
+    // from the polynomials extrapolated far outside the series (KQ near 0), and is no member.
+    if (!(c.eta0 < 1.0)) {
+        s.beyondIdeal = true;
+        return c;
+    }
     c.delivers = s.options.given == Given::revolutions
                      ? c.d >= s.options.dMin && c.d <= s.options.dMax
                      : c.n >= s.options.nMin && c.n <= s.options.nMax;
@@ -309,6 +316,12 @@ std::variant<Candidate, DesignFailure> solveBoth(Search& s) {
     c.c = p.c;
     c.eta0 = efficiency(j, p.c);
     c.delivers = p.ok && p.c.kq > 0.0;
+    if (c.delivers && !(c.eta0 < 1.0)) {
+        return DesignFailure{
+            "the member that delivers the thrust at D and N given has an extrapolated "
+            "efficiency of " +
+            shortest(c.eta0) + ": the series' polynomials do not describe it"};
+    }
     return c;
 }
 
@@ -414,14 +427,18 @@ std::variant<Design, DesignFailure> designPropeller(const DesignInputs& deck, in
             }
         }
         if (!found) {
-            return DesignFailure{
+            std::string message =
                 options.given == Given::revolutions
                     ? "no member of the series delivers the thrust at the revolutions given with "
                       "a diameter from " +
                           shortest(options.dMin) + " to " + shortest(options.dMax) + " m"
                     : "no member of the series delivers the thrust at the diameter given with "
                       "revolutions from " +
-                          shortest(options.nMin) + " to " + shortest(options.nMax) + " RPM"};
+                          shortest(options.nMin) + " to " + shortest(options.nMax) + " RPM";
+            if (s.beyondIdeal) {
+                message += " (members whose extrapolated efficiency reached 1 or more left out)";
+            }
+            return DesignFailure{message};
         }
         if (maxima > 1) {
             design.warnings |= static_cast<std::uint32_t>(Warning::severalMaxima);
