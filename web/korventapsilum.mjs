@@ -233,6 +233,40 @@ export async function load(options = {}) {
 
   // The request as korv_sweep reads it: each text as its 32-bit little-endian length and its
   // bytes; counts as 32-bit numbers.
+  // A request to the core: counts as 32-bit little-endian numbers, texts and bytes each after
+  // its length, an option not given as a count of 0 and a given one as 1 and its text.
+  class RequestWriter {
+    constructor() {
+      this.parts = [];
+      this.encoder = new TextEncoder();
+    }
+    count(n) {
+      const b = new Uint8Array(4);
+      new DataView(b.buffer).setUint32(0, n, true);
+      this.parts.push(b);
+    }
+    bytes(b) {
+      this.count(b.length);
+      this.parts.push(b);
+    }
+    text(value) {
+      this.bytes(this.encoder.encode(value));
+    }
+    optional(value) {
+      this.count(value === undefined ? 0 : 1);
+      if (value !== undefined) this.text(value);
+    }
+    whole() {
+      const all = new Uint8Array(this.parts.reduce((n, p) => n + p.length, 0));
+      let at = 0;
+      for (const p of this.parts) {
+        all.set(p, at);
+        at += p.length;
+      }
+      return all;
+    }
+  }
+
   function packSweep(options) {
     if (typeof options !== 'object' || options === null) {
       throw new TypeError('sweep: the options must be an object {decks, vary, fields, svg, solve,'
@@ -267,42 +301,21 @@ export async function load(options = {}) {
       }
       return bytesOf(deck.bytes, `sweep: the bytes of deck ${i + 1}`);
     });
-    const encoder = new TextEncoder();
-    const parts = [];
-    const count = (n) => {
-      const b = new Uint8Array(4);
-      new DataView(b.buffer).setUint32(0, n, true);
-      parts.push(b);
-    };
-    const text = (bytes) => {
-      count(bytes.length);
-      parts.push(bytes);
-    };
-    text(encoder.encode(fields));
-    text(encoder.encode(svg ? '1' : '0'));
-    count(vary.length);
-    vary.forEach((v) => text(encoder.encode(v)));
-    count(decks.length);
+    const r = new RequestWriter();
+    r.text(fields);
+    r.text(svg ? '1' : '0');
+    r.count(vary.length);
+    vary.forEach((v) => r.text(v));
+    r.count(decks.length);
     decks.forEach((deck, i) => {
-      text(encoder.encode(deck.name));
-      text(deckBytes[i]);
+      r.text(deck.name);
+      r.bytes(deckBytes[i]);
     });
-    // An option not given is a count of 0; a given one, a count of 1 and its text.
-    const optional = (value) => {
-      count(value === undefined ? 0 : 1);
-      if (value !== undefined) text(encoder.encode(value));
-    };
-    optional(solve);
-    count(conditions.length);
-    conditions.forEach((c) => text(encoder.encode(c)));
-    optional(scan);
-    const whole = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-    let at = 0;
-    for (const p of parts) {
-      whole.set(p, at);
-      at += p.length;
-    }
-    return whole;
+    r.optional(solve);
+    r.count(conditions.length);
+    conditions.forEach((c) => r.text(c));
+    r.optional(scan);
+    return r.whole();
   }
 
   function sweep(options) {
@@ -341,33 +354,14 @@ export async function load(options = {}) {
     if (!['report', 'csv', 'candidates'].includes(output)) {
       throw new TypeError("design: output must be 'report', 'csv' or 'candidates'");
     }
-    const encoder = new TextEncoder();
-    const parts = [];
-    const count = (n) => {
-      const b = new Uint8Array(4);
-      new DataView(b.buffer).setUint32(0, n, true);
-      parts.push(b);
-    };
-    const text = (value) => {
-      const bytes = encoder.encode(value);
-      count(bytes.length);
-      parts.push(bytes);
-    };
-    text(name);
-    for (const key of texts) {
-      count(options[key] === undefined ? 0 : 1);
-      if (options[key] !== undefined) text(options[key]);
-    }
-    text(reynolds ? '0' : '1');
-    text(output === 'csv' ? '1' : '0');
-    text(output === 'candidates' ? '1' : '0');
-    text(svg ? '1' : '0');
-    const request = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-    let offset = 0;
-    for (const p of parts) {
-      request.set(p, offset);
-      offset += p.length;
-    }
+    const r = new RequestWriter();
+    r.text(name);
+    for (const key of texts) r.optional(options[key]);
+    r.text(reynolds ? '0' : '1');
+    r.text(output === 'csv' ? '1' : '0');
+    r.text(output === 'candidates' ? '1' : '0');
+    r.text(svg ? '1' : '0');
+    const request = r.whole();
     const deckAt = copyIn(deck);
     let requestAt = 0;
     try {
