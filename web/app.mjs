@@ -547,12 +547,43 @@ function showDesignChart(svgBytes) {
 document.getElementById('download-design-svg').addEventListener('click', () => {
   if (designSvg !== null) save(designSvg, 'design.svg');
 });
+// The design part's options as korventapsilum-design's command line takes them: an empty field
+// is an option not given.
+function designOptions() {
+  const options = { given: document.getElementById('design-given').value };
+  const area = document.getElementById('design-area').value;
+  options.area = area === 'fixed' ? document.getElementById('design-aeao').value.trim() : area;
+  const fields = { blades: 'design-blades', viscosity: 'design-viscosity', nRange: 'design-n-range',
+    dRange: 'design-d-range', etaR: 'design-eta-r' };
+  for (const [key, id] of Object.entries(fields)) {
+    const text = document.getElementById(id).value.trim();
+    if (text !== '') options[key] = text;
+  }
+  options.reynolds = document.getElementById('design-reynolds').checked;
+  return options;
+}
+document.getElementById('design-area').addEventListener('change', (event) => {
+  document.getElementById('design-aeao').disabled = event.target.value !== 'fixed';
+});
+// A table downloaded as the program writes it with --csv - or --candidates; a refusal is said
+// in the status instead.
+function downloadDesign(output, name) {
+  const run = k.design(deck, { ...designOptions(), output });
+  if (run.status === 0 && run.stdout.length > 0) {
+    save(run.stdout, name);
+  } else {
+    designStatus.textContent = `No ${output === 'csv' ? 'table' : 'candidates'} to download `
+      + `(exit status ${run.status}): ${new TextDecoder().decode(run.stderr).trim()}`;
+    designStatus.classList.add('failed');
+  }
+}
+document.getElementById('download-design-csv').addEventListener('click',
+  () => downloadDesign('csv', 'designs.csv'));
+document.getElementById('download-design-candidates').addEventListener('click',
+  () => downloadDesign('candidates', 'candidates.csv'));
 function runDesign() {
   const started = performance.now();
-  const blades = document.getElementById('design-blades').value.trim();
-  const run = k.design(deck, { given: document.getElementById('design-given').value,
-    area: document.getElementById('design-area').value, svg: true,
-    ...(blades === '' ? {} : { blades }) });
+  const run = k.design(deck, { ...designOptions(), svg: true });
   showDesignChart(run.svg);
   const out = new TextDecoder().decode(run.stdout);
   const err = new TextDecoder().decode(run.stderr);

@@ -410,6 +410,37 @@ test('the design part: korventapsilum-design\'s report and diagram, following ea
     assert.notEqual(await page.textContent('#design-report'), golden);
     await page.fill('#in-D', '5');
     assert.equal(await page.textContent('#design-report'), golden);
+    // Every option the program has, and its tables downloaded as the program writes them.
+    await page.selectOption('#design-given', 'N');
+    await page.fill('#design-blades', '3,4,5,6');
+    await page.locator('#design-blades').blur();
+    assert.deepEqual(await downloaded(page, '#download-design-csv'),
+      await readFile(join(source, 'tests/programs/design/golden/csv.out')));
+    await page.fill('#design-blades', '');
+    await page.locator('#design-blades').blur();
+    assert.deepEqual(await downloaded(page, '#download-design-candidates'),
+      await readFile(join(source, 'tests/programs/design/golden/candidates.out')));
+    await page.selectOption('#design-given', 'D');
+    await page.selectOption('#design-area', 'fixed');
+    assert.equal(await page.isDisabled('#design-aeao'), false);
+    await page.fill('#design-aeao', '0.6');
+    await page.fill('#design-blades', '2,7');
+    await page.uncheck('#design-reynolds');  // --area 0.6 --no-reynolds --blades 2,7
+    assert.equal(await page.textContent('#design-report'),
+      await readFile(join(source, 'tests/programs/design/golden/fixed.out'), 'utf8'));
+    await page.selectOption('#design-area', 'burrill');
+    await page.fill('#design-blades', '');
+    await page.check('#design-reynolds');
+    await page.fill('#design-n-range', '20:60');
+    await page.locator('#design-n-range').blur();
+    assert.match(await page.textContent('#design-status'), /^No propeller \(exit status 1\): .*from 20 to 60 RPM/);
+    await page.fill('#design-n-range', '');
+    await page.fill('#design-eta-r', '0.98');
+    await page.locator('#design-eta-r').blur();
+    assert.match(await page.textContent('#design-report'), /relative rotative efficiency etaR \.+ 0\.9800/);
+    await page.fill('#design-eta-r', '');
+    await page.locator('#design-eta-r').blur();
+    assert.equal(await page.textContent('#design-report'), golden);
     await page.selectOption('#design-given', 'N');
     await page.fill('#design-blades', '3,4,5,6');
     await page.click('#design-run');
