@@ -562,9 +562,13 @@ function designOptions() {
   options.reynolds = document.getElementById('design-reynolds').checked;
   return options;
 }
-document.getElementById('design-area').addEventListener('change', (event) => {
-  document.getElementById('design-aeao').disabled = event.target.value !== 'fixed';
-});
+// The fixed Ae/Ao is taken with a fixed blade area only (also as a browser restores the form).
+const showFixedArea = () => {
+  document.getElementById('design-aeao').disabled =
+    document.getElementById('design-area').value !== 'fixed';
+};
+document.getElementById('design-area').addEventListener('change', showFixedArea);
+showFixedArea();
 // A table downloaded as the program writes it with --csv - or --candidates; a refusal is said
 // in the status instead.
 function downloadDesign(output, name) {
