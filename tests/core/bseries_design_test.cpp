@@ -310,7 +310,7 @@ TEST(DesignGrid, EachPointsRowsAreTheSingleRunsOnItsValues) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.table.empty());
     std::string expected =
-        "deck,D,Vs,Z,given,area,PD,D,N,J,AeAo,Rn,KT,KQ,eta0,T,Q,PDelivered,"
+        "deck,D,Vs,Z,given,area,PD,D,N,J,AeAo,Rn,KT,KQ,eta0,flatPDFrom,flatPDTo,T,Q,PDelivered,"
         "etaH,etaD,PePD,largestPD,within,neededAeAo,status\r\n";
     EXPECT_EQ(designGridHeader(*command.grid), expected);
     DesignTexts single;
@@ -329,7 +329,7 @@ TEST(DesignGrid, EachPointsRowsAreTheSingleRunsOnItsValues) {
                 ++faults;
                 for (const char* z : {"3", "4"}) {
                     expected += std::string("ship.tsk,") + d + "," + vs + "," + z +
-                                ",D,burrill,,,,,,,,,,,,,,,,,,,M6103 divide by zero\r\n";
+                                ",D,burrill,,,,,,,,,,,,,,,,,,,,,M6103 divide by zero\r\n";
                 }
                 continue;
             }

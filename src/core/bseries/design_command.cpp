@@ -98,16 +98,30 @@ std::string tableRow(const std::string& lead, int z, const DesignCommand& comman
     std::string row = lead + std::to_string(z) + "," + givenName(o.given) + "," + areaName(o) + ",";
     if (const auto* failure = std::get_if<DesignFailure>(&design)) {
         const std::string status = fault.empty() ? "no propeller: " + failure->message : fault;
-        return row + std::string(18, ',') + sweep::csvField(status) + "\r\n";
+        return row + std::string(20, ',') + sweep::csvField(status) + "\r\n";
     }
     const Design& d = std::get<Design>(design);
     const Candidate& b = d.best;
     const Powering& p = d.powering;
-    const double values[] = {b.pd,     b.d,      b.n,
-                             b.j,      b.aeao,   b.rn,
-                             b.c.kt,   b.c.kq,   b.eta0,
-                             p.thrust, p.torque, p.deliveredPower,
-                             p.etaH,   p.etaD,   p.quasiPropulsive};
+    // The flat band, the pitch ratios within 0.5 % of the best efficiency, beside it: within
+    // it the pitch may be chosen for other reasons at little cost.
+    const double values[] = {b.pd,
+                             b.d,
+                             b.n,
+                             b.j,
+                             b.aeao,
+                             b.rn,
+                             b.c.kt,
+                             b.c.kq,
+                             b.eta0,
+                             d.flatFrom,
+                             d.flatTo,
+                             p.thrust,
+                             p.torque,
+                             p.deliveredPower,
+                             p.etaH,
+                             p.etaD,
+                             p.quasiPropulsive};
     for (double v : values) {
         row += shortest(v) + ",";
     }
@@ -543,8 +557,8 @@ std::string candidatesTable(const Design& design) {
 }
 
 std::string designTableHeader() {
-    return "deck,Z,given,area,PD,D,N,J,AeAo,Rn,KT,KQ,eta0,T,Q,PDelivered,etaH,etaD,PePD,"
-           "largestPD,within,neededAeAo,status\r\n";
+    return "deck,Z,given,area,PD,D,N,J,AeAo,Rn,KT,KQ,eta0,flatPDFrom,flatPDTo,T,Q,PDelivered,"
+           "etaH,etaD,PePD,largestPD,within,neededAeAo,status\r\n";
 }
 
 std::string designTableRow(const std::string& deckName, int z, const DesignCommand& command,
