@@ -16,7 +16,6 @@ namespace korv::bseries {
 namespace {
 
 using sweep::SvgWriter;
-using sweep::TickScale;
 
 constexpr double kWidth = 900.0;
 constexpr double kHeight = 420.0;
@@ -51,15 +50,7 @@ struct Frame {
     double bottom() const { return top + height; }
 };
 
-struct Axis {
-    TickScale scale;
-    double from = 0.0;  // pixel of scale.lo
-    double to = 1.0;    // pixel of scale.hi
-    double map(double v) const {
-        return from + (v - scale.lo) / (scale.hi - scale.lo) * (to - from);
-    }
-    bool covers(double v) const { return v >= scale.lo && v <= scale.hi; }
-};
+using Axis = sweep::PixelAxis;
 
 Axis xAxis(const Frame& f, double lo, double hi) {
     return {sweep::roundScale(lo, hi, 8, 0.0), f.left, f.right()};
@@ -78,8 +69,8 @@ std::string fixed(double v, int decimals) {
 
 void drawGrid(SvgWriter& w, const Frame& f, const Axis& x, const Axis& y) {
     w.out += "<g stroke=\"#e4e4e4\" stroke-width=\"1\">\n";
-    for (double t : x.scale.ticks) w.line(x.map(t), f.top, x.map(t), f.bottom());
-    for (double t : y.scale.ticks) w.line(f.left, y.map(t), f.right(), y.map(t));
+    for (double t : x.ticks.ticks) w.line(x.map(t), f.top, x.map(t), f.bottom());
+    for (double t : y.ticks.ticks) w.line(f.left, y.map(t), f.right(), y.map(t));
     w.out += "</g>\n";
 }
 
@@ -88,16 +79,16 @@ void drawAxes(SvgWriter& w, const Frame& f, const Axis& x, const Axis& y, std::s
               std::string_view xTitle, std::string_view yTitle) {
     w.rect(f.left, f.top, f.width, f.height, "fill=\"none\" stroke=\"#444444\"");
     w.out += "<g stroke=\"#444444\">\n";
-    for (double t : x.scale.ticks) w.line(x.map(t), f.bottom(), x.map(t), f.bottom() + kTickLength);
-    for (double t : y.scale.ticks) w.line(f.left - kTickLength, y.map(t), f.left, y.map(t));
+    for (double t : x.ticks.ticks) w.line(x.map(t), f.bottom(), x.map(t), f.bottom() + kTickLength);
+    for (double t : y.ticks.ticks) w.line(f.left - kTickLength, y.map(t), f.left, y.map(t));
     w.out += "</g>\n";
     const std::string xClass = "class=\"" + std::string(prefix) + "-xtick\" text-anchor=\"middle\"";
-    for (std::size_t i = 0; i < x.scale.ticks.size(); ++i)
-        w.text(x.map(x.scale.ticks[i]), f.bottom() + kTickLength + 14.0, xClass, x.scale.labels[i]);
+    for (std::size_t i = 0; i < x.ticks.ticks.size(); ++i)
+        w.text(x.map(x.ticks.ticks[i]), f.bottom() + kTickLength + 14.0, xClass, x.ticks.labels[i]);
     const std::string yClass =
         "class=\"" + std::string(prefix) + "-ytick\" text-anchor=\"end\" dy=\"0.35em\"";
-    for (std::size_t i = 0; i < y.scale.ticks.size(); ++i)
-        w.text(f.left - kTickLength - 3.0, y.map(y.scale.ticks[i]), yClass, y.scale.labels[i]);
+    for (std::size_t i = 0; i < y.ticks.ticks.size(); ++i)
+        w.text(f.left - kTickLength - 3.0, y.map(y.ticks.ticks[i]), yClass, y.ticks.labels[i]);
     w.text(f.left + f.width / 2.0, f.bottom() + 46.0, "class=\"xtitle\" text-anchor=\"middle\"",
            xTitle);
     w.upwardText(f.left - 48.0, f.top + f.height / 2.0, "class=\"ytitle\" text-anchor=\"middle\"",
@@ -327,14 +318,14 @@ struct ScanPoint {
 void drawLargestPd(SvgWriter& w, const Frame& f, const Axis& x, const Axis& y,
                    const std::vector<ScanPoint>& points, double largest) {
     const std::string value = "largest admissible P/D " + fixed(largest, 3);
-    if (largest > x.scale.hi) {
+    if (largest > x.ticks.hi) {
         w.text(f.right() - 6.0, f.top + 14.0,
                "class=\"largest-label\" text-anchor=\"end\" font-size=\"11\" " +
                    std::string(kHalo) + "\"" + std::string(kBandColour) + "\"",
                value + " (beyond)");
         return;
     }
-    if (largest < x.scale.lo) {
+    if (largest < x.ticks.lo) {
         w.text(f.left + 6.0, f.top + 14.0,
                "class=\"largest-label\" text-anchor=\"start\" font-size=\"11\" " +
                    std::string(kHalo) + "\"#ffffff\"",
@@ -422,7 +413,7 @@ void drawScan(SvgWriter& w, const Design& design) {
     const Axis y = yAxis(f, etaLo, etaHi);
 
     w.out += "<g id=\"pd-scan\">\n";
-    if (largest && *largest > x.scale.lo) {
+    if (largest && *largest > x.ticks.lo) {
         const double edge = x.covers(*largest) ? x.map(*largest) : f.right();
         w.rect(f.left, f.top, edge - f.left, f.height,
                "class=\"admissible\" fill=\"" + std::string(kBandColour) + "\" stroke=\"none\"");

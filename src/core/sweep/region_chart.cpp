@@ -24,14 +24,7 @@ constexpr std::string_view kShade = "#9ecae1";
 constexpr std::string_view kLowerColour = "#1f77b4";
 constexpr std::string_view kUpperColour = "#d62728";
 
-struct Scale {
-    TickScale ticks;
-    double from = 0.0;  // pixel of ticks.lo
-    double to = 1.0;    // pixel of ticks.hi
-    double map(double v) const {
-        return from + (v - ticks.lo) / (ticks.hi - ticks.lo) * (to - from);
-    }
-};
+using Scale = PixelAxis;
 
 // The admissible intervals of a point over [from, to].
 std::vector<std::pair<double, double>> admissibleIntervals(const RegionPoint& p, double from,

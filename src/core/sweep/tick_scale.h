@@ -21,4 +21,15 @@ struct TickScale {
 // its leading digit), and zero as "0".
 TickScale roundScale(double lo, double hi, int maxTicks, double minStep);
 
+// An axis drawn: its scale laid from pixel `from` (at ticks.lo) to pixel `to` (at ticks.hi).
+struct PixelAxis {
+    TickScale ticks;
+    double from = 0.0;
+    double to = 1.0;
+    double map(double v) const {
+        return from + (v - ticks.lo) / (ticks.hi - ticks.lo) * (to - from);
+    }
+    bool covers(double v) const { return v >= ticks.lo && v <= ticks.hi; }
+};
+
 }  // namespace korv::sweep
