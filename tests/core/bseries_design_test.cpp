@@ -7,29 +7,15 @@
 #include <string>
 #include <variant>
 
-#include "common/test_support.h"
+#include "common/worked_example.h"
 #include "core/arithmetic.h"
 #include "core/bseries/design.h"
 #include "core/bseries/design_chart.h"
 #include "core/bseries/design_command.h"
 #include "core/input_deck.h"
-#include "core/text_input_file.h"
 
 namespace korv::bseries {
 namespace {
-
-DeckReading workedReading() {
-    const std::string deck =
-        test::readFile(test::sourceDir() + "/examples/worked/KORVENTAPSILUM.TSK");
-    MemorySource source(deck);
-    DeckReading reading = readDeckFrom(source, kDeckName);
-    EXPECT_FALSE(reading.failure);
-    return reading;
-}
-
-DesignInputs workedInputs() {
-    return workedReading().inputs;
-}
 
 // KT rho n^2 D^4 against the thrust, at the chosen member.
 double thrustResidual(const Design& d, const DesignOptions& o, double rho) {
@@ -62,7 +48,7 @@ double bruteForceBest(const DesignInputs& deck, int z, double aeao, double thrus
 
 TEST(BSeriesDesign, DiameterGivenMeetsTheThrustAndBeatsADenseScan) {
     ArithmeticScope arithmetic;
-    const DesignInputs worked = workedInputs();
+    const DesignInputs worked = test::workedExampleInputs();
     for (int z : {3, 4, 5}) {
         for (double aeao : {0.55, 0.8}) {
             for (float pe : {2000.0f, 5000.0f, 9000.0f}) {
@@ -96,7 +82,7 @@ TEST(BSeriesDesign, DiameterGivenMeetsTheThrustAndBeatsADenseScan) {
 // Reynolds number, the thrust excess here is the design's to the bit.
 TEST(BSeriesDesign, EachRootIsAPairOfAdjacentDoubles) {
     ArithmeticScope arithmetic;
-    const DesignInputs worked = workedInputs();
+    const DesignInputs worked = test::workedExampleInputs();
     int roots = 0;
     for (int z : {3, 4, 5}) {
         for (float pe : {2000.0f, 9000.0f}) {
@@ -133,7 +119,7 @@ TEST(BSeriesDesign, EachRootIsAPairOfAdjacentDoubles) {
 
 TEST(BSeriesDesign, TheThreeProblemsOnTheWorkedExample) {
     ArithmeticScope arithmetic;
-    const DesignInputs deck = workedInputs();
+    const DesignInputs deck = test::workedExampleInputs();
     for (Given given : {Given::diameter, Given::revolutions, Given::both}) {
         DesignOptions o;
         o.given = given;
@@ -158,7 +144,7 @@ TEST(BSeriesDesign, TheThreeProblemsOnTheWorkedExample) {
 // the efficiency it gives passes 1: such a member is no propeller and is never chosen.
 TEST(BSeriesDesign, AnEfficiencyOfOneOrMoreIsNoMember) {
     ArithmeticScope arithmetic;
-    const DesignInputs worked = workedInputs();
+    const DesignInputs worked = test::workedExampleInputs();
     int leftOut = 0;
     for (Given given : {Given::diameter, Given::revolutions, Given::both}) {
         for (float pe : {2000.0f, 9000.0f, 30000.0f}) {
@@ -186,7 +172,7 @@ TEST(BSeriesDesign, AnEfficiencyOfOneOrMoreIsNoMember) {
 
 TEST(BSeriesDesign, DeckValuesTheSeriesCannotWorkWith) {
     ArithmeticScope arithmetic;
-    const DesignInputs worked = workedInputs();
+    const DesignInputs worked = test::workedExampleInputs();
     EXPECT_TRUE(std::holds_alternative<DesignFailure>(designPropeller(worked, 8, {})));
     EXPECT_TRUE(std::holds_alternative<DesignFailure>(designPropeller(worked, 1, {})));
     DesignInputs w = worked;
@@ -300,7 +286,7 @@ TEST(DesignCommandFiles, WhereTheTableAndTheDiagramGoOrWhyNot) {
 // status of each blade count's row. The points computed in any order give the same rows.
 TEST(DesignGrid, EachPointsRowsAreTheSingleRunsOnItsValues) {
     ArithmeticScope arithmetic;
-    const DeckReading reading = workedReading();
+    const DeckReading reading = test::workedExampleReading();
     DesignTexts texts;
     texts.varies = {"D=4.5:5.5:0.5", "Vs=0,15"};
     texts.blades = "3,4";
@@ -359,7 +345,7 @@ TEST(DesignGrid, EachPointsRowsAreTheSingleRunsOnItsValues) {
 // for --csv FILE is the table --csv - writes, the report staying on standard output.
 TEST(DesignChartRun, TheBestOfTheBladeCountsIsDrawnAndTheTableGoesBesideTheReport) {
     ArithmeticScope arithmetic;
-    const DeckReading reading = workedReading();
+    const DeckReading reading = test::workedExampleReading();
     struct Case {
         const char* blades;
         const char* dRange;

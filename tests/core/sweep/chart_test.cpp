@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -12,145 +11,26 @@
 #include <string_view>
 #include <vector>
 
-#include "common/test_support.h"
+#include "common/svg_reading.h"
+#include "common/svg_tools.h"
 
 namespace korv::sweep {
 namespace {
 
-using test::TempDir;
 using namespace std::string_literals;
 
-// ---- The outside tools that judge the document.
+using test::Element;
+using test::number;
+using test::Scale;
+using test::xpathString;
 
-struct ToolRun {
-    int status;
-    std::string out, err;
-};
+// ---- Reading the chart back.
 
-// Runs a tool on one file; its output and errors are collected through files.
-ToolRun runTool(const std::string& tool, const std::string& arguments, const TempDir& dir) {
-    if (tool.empty())
-        ADD_FAILURE() << "a tool the chart tests need was not found when the build was "
-                         "configured; scripts/install-deps.sh installs it";
-    const std::string out = dir.file("tool.out"), err = dir.file("tool.err");
-    const std::string command = "'" + tool + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(out), test::readFile(err)};
+// Each curve is a group: an element belongs to the curve of the group that holds it.
+std::optional<std::size_t> curveOf(const Element& e) {
+    const std::string curve = e.inherited("data-curve");
+    return curve.empty() ? std::nullopt : std::optional<std::size_t>(std::stoul(curve));
 }
-
-// Well-formed XML by xmllint, and drawn to PNG by rsvg-convert, both without a complaint.
-void expectWellFormedAndDrawable(const std::string& svg) {
-    TempDir dir;
-    const std::string path = dir.file("chart.svg"), png = dir.file("chart.png");
-    test::writeFile(path, svg);
-    const ToolRun lint = runTool(KORV_XMLLINT, "--noout '" + path + "'", dir);
-    EXPECT_EQ(lint.status, 0) << lint.err;
-    EXPECT_EQ(lint.err, "");
-    const ToolRun draw = runTool(KORV_RSVG_CONVERT, "-o '" + png + "' '" + path + "'", dir);
-    EXPECT_EQ(draw.status, 0) << draw.err;
-    EXPECT_EQ(draw.err, "");
-    ASSERT_TRUE(test::fileExists(png));
-    EXPECT_EQ(test::readFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
-}
-
-// The string value of an XPath expression over the document, as xmllint decodes it.
-std::string xpathString(const std::string& svg, const std::string& expression) {
-    TempDir dir;
-    const std::string path = dir.file("chart.svg");
-    test::writeFile(path, svg);
-    ToolRun run = runTool(KORV_XMLLINT, "--xpath \"" + expression + "\" '" + path + "'", dir);
-    EXPECT_EQ(run.status, 0) << run.err;
-    // xmllint ends the value with a line feed of its own.
-    if (run.out.ends_with('\n'))
-        run.out.pop_back();
-    return run.out;
-}
-
-// ---- Reading the chart back: a small scanner for the elements this renderer writes.
-
-struct Element {
-    std::string name;
-    std::map<std::string, std::string> attributes;
-    std::string text;                  // raw character data up to the next tag
-    std::string panel;                 // id of the enclosing panel group, if any
-    std::optional<std::size_t> curve;  // data-curve of the enclosing curve group, if any
-    bool inLegend = false;
-    std::string stroke;  // stroke of the nearest group that sets one
-};
-
-std::vector<Element> scan(const std::string& svg) {
-    std::vector<Element> elements;
-    std::vector<std::map<std::string, std::string>> groups;
-    std::size_t at = 0;
-    while ((at = svg.find('<', at)) != std::string::npos) {
-        const std::size_t end = svg.find('>', at);
-        EXPECT_NE(end, std::string::npos);
-        if (end == std::string::npos)
-            break;
-        std::string_view tag(svg.data() + at + 1, end - at - 1);
-        at = end + 1;
-        if (tag.starts_with('?') || tag.starts_with('!'))
-            continue;
-        if (tag.starts_with('/')) {
-            if (tag == "/g" && !groups.empty())
-                groups.pop_back();
-            continue;
-        }
-        const bool selfClosing = tag.ends_with('/');
-        if (selfClosing)
-            tag.remove_suffix(1);
-        Element e;
-        const std::size_t nameEnd = std::min(tag.find(' '), tag.size());
-        e.name = std::string(tag.substr(0, nameEnd));
-        std::string_view rest = tag.substr(nameEnd);
-        while (true) {
-            const std::size_t eq = rest.find("=\"");
-            if (eq == std::string_view::npos)
-                break;
-            const std::size_t nameStart = rest.find_first_not_of(' ');
-            const std::size_t close = rest.find('"', eq + 2);
-            e.attributes[std::string(rest.substr(nameStart, eq - nameStart))] =
-                std::string(rest.substr(eq + 2, close - eq - 2));
-            rest.remove_prefix(close + 1);
-        }
-        e.text = svg.substr(at, svg.find('<', at) - at);
-        for (const auto& g : groups) {
-            if (g.count("id"))
-                e.panel = g.at("id");
-            if (g.count("data-curve"))
-                e.curve = std::stoul(g.at("data-curve"));
-            if (g.count("class") && g.at("class") == "legend")
-                e.inLegend = true;
-            if (g.count("stroke"))
-                e.stroke = g.at("stroke");
-        }
-        if (e.name == "g" && !selfClosing)
-            groups.push_back(e.attributes);
-        elements.push_back(std::move(e));
-    }
-    return elements;
-}
-
-double number(const std::string& s) {
-    std::size_t used = 0;
-    const double v = std::stod(s, &used);
-    EXPECT_EQ(used, s.size()) << s;
-    return v;
-}
-
-// The linear map from pixels to values that a reader takes from an axis's tick labels.
-struct Scale {
-    std::vector<double> pixels, values;
-    double toValue(double px) const {
-        return values.front() + (px - pixels.front()) * (values.back() - values.front()) /
-                                    (pixels.back() - pixels.front());
-    }
-    // A tenth of a pixel plus rounding, as a value.
-    double tolerance() const {
-        return 0.12 *
-               std::fabs((values.back() - values.front()) / (pixels.back() - pixels.front()));
-    }
-};
 
 struct Read {
     Scale x;
@@ -168,21 +48,14 @@ struct Read {
 std::vector<std::pair<double, double>> polylineValues(const Element& e, const Scale& x,
                                                       const Scale& y) {
     std::vector<std::pair<double, double>> values;
-    std::string_view list = e.attributes.at("points");
-    while (!list.empty()) {
-        const std::size_t space = std::min(list.find(' '), list.size());
-        const std::string_view pair = list.substr(0, space);
-        const std::size_t comma = pair.find(',');
-        values.emplace_back(x.toValue(number(std::string(pair.substr(0, comma)))),
-                            y.toValue(number(std::string(pair.substr(comma + 1)))));
-        list.remove_prefix(std::min(space + 1, list.size()));
-    }
+    for (const auto& [px, py] : test::pointsOf(e))
+        values.emplace_back(x.toValue(px), y.toValue(py));
     return values;
 }
 
 Read readChart(const std::string& svg) {
     Read r;
-    r.elements = scan(svg);
+    r.elements = test::scanSvg(svg);
     for (const Element& e : r.elements) {
         if (e.name != "text" || !e.attributes.count("class"))
             continue;
@@ -197,14 +70,16 @@ Read readChart(const std::string& svg) {
         }
     }
     for (const Element& e : r.elements) {
-        if (!e.curve)
+        const std::optional<std::size_t> curve = curveOf(e);
+        if (!curve)
             continue;
-        auto& pieces = r.pieces[e.panel][*e.curve];
-        const Scale& y = r.y[e.panel];
+        const std::string panel = e.inherited("id");
+        auto& pieces = r.pieces[panel][*curve];
+        const Scale& y = r.y[panel];
         if (e.name == "polyline") {
             pieces.push_back(polylineValues(e, r.x, y));
         } else if (e.name == "circle") {
-            ++r.markers[e.panel];
+            ++r.markers[panel];
             const std::pair<double, double> point{r.x.toValue(number(e.attributes.at("cx"))),
                                                   y.toValue(number(e.attributes.at("cy")))};
             // A marker on a polyline's point belongs to it; a lone one is a piece of its own.
@@ -295,7 +170,7 @@ TEST(Chart, WellFormedAndDrawableForEveryShape) {
     for (const ShapeCase& c : shapeCases()) {
         SCOPED_TRACE(c.name);
         const std::string svg = renderChart(c.texts, c.points);
-        expectWellFormedAndDrawable(svg);
+        test::expectWellFormedAndDrawable(svg);
         EXPECT_EQ(renderChart(c.texts, c.points), svg) << "not the same bytes twice";
     }
 }
@@ -343,7 +218,7 @@ TEST(Chart, TitleIsTheHeadingLineEscaped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heading);
         const std::string svg = renderChart({c.heading, "D", "", {""}}, grid(3, 1));
-        expectWellFormedAndDrawable(svg);
+        test::expectWellFormedAndDrawable(svg);
         EXPECT_EQ(xpathString(svg, "string(/*/*[local-name()='title'])"), c.shown);
         EXPECT_EQ(xpathString(svg, "string(//*[@class='title'])"), c.shown);
         EXPECT_NE(svg.find(">" + c.written + "</text>"), std::string::npos);
@@ -365,7 +240,7 @@ TEST(Chart, ALongTitleIsCutWithAnEllipsis) {
 TEST(Chart, LegendAndAxisTextsAreEscaped) {
     const ChartTexts texts{"T", "<D>", "N&\"", {"<1>", "a&b", "\xff"}};
     const std::string svg = renderChart(texts, grid(4, 3));
-    expectWellFormedAndDrawable(svg);
+    test::expectWellFormedAndDrawable(svg);
     EXPECT_EQ(xpathString(svg, "string(//*[@class='xtitle'])"), "<D>");
     EXPECT_EQ(xpathString(svg, "string(//*[@data-curve='1' and @class='legend-entry'])"), "a&b");
     EXPECT_EQ(xpathString(svg, "string(//*[@data-curve='2' and @class='legend-entry'])"),
@@ -475,7 +350,7 @@ TEST(Chart, TickLabelsDifferAndReadWell) {
         const std::vector<ChartPoint> points = {at(c.xLo, 0, c.yLo, c.yHi),
                                                 at(c.xHi, 0, c.yHi, c.yLo)};
         std::map<std::string, std::vector<std::string>> axes;
-        for (const Element& e : scan(renderChart({"T", "N", "", {""}}, points))) {
+        for (const Element& e : test::scanSvg(renderChart({"T", "N", "", {""}}, points))) {
             if (e.name == "text" && e.attributes.count("class") &&
                 e.attributes.at("class").ends_with("tick"))
                 axes[e.attributes.at("class")].push_back(e.text);
@@ -643,16 +518,16 @@ TEST(Chart, LegendNamesEachValueInItsCurveColour) {
     for (const Element& e : r.elements) {
         if (e.name == "svg")
             width = number(e.attributes.at("width"));
-        if (e.name == "rect" && !e.panel.empty())
+        if (e.name == "rect" && !e.inherited("id").empty())
             plotRight = std::max(plotRight,
                                  number(e.attributes.at("x")) + number(e.attributes.at("width")));
         if (e.name == "polyline")
-            curveColour[*e.curve] = e.stroke;
-        if (e.inLegend && e.attributes.count("x"))
+            curveColour[curveOf(e).value()] = e.inherited("stroke");
+        if (e.within("legend") && e.attributes.count("x"))
             legendLeft = std::min(legendLeft, number(e.attributes.at("x")));
-        if (e.inLegend && e.name == "line")
+        if (e.within("legend") && e.name == "line")
             legendColours.push_back(e.attributes.at("stroke"));
-        if (e.inLegend && e.name == "text" && e.attributes.count("data-curve")) {
+        if (e.within("legend") && e.name == "text" && e.attributes.count("data-curve")) {
             entries.push_back(e.text);
             EXPECT_EQ(legendColours.back(),
                       curveColour.at(std::stoul(e.attributes.at("data-curve"))));
@@ -686,11 +561,11 @@ TEST(Chart, ManyCurvesListTheFirstAndLastValues) {
     for (const Element& e : r.elements) {
         if (e.name == "svg")
             height = number(e.attributes.at("height"));
-        if (e.inLegend && e.name == "text" && e.attributes.count("data-curve")) {
+        if (e.within("legend") && e.name == "text" && e.attributes.count("data-curve")) {
             entries.push_back(e.text);
             EXPECT_EQ(e.text, labels.at(std::stoul(e.attributes.at("data-curve"))));
         }
-        if (e.inLegend && e.attributes.count("y"))
+        if (e.within("legend") && e.attributes.count("y"))
             lastY = number(e.attributes.at("y"));
     }
     ASSERT_GE(entries.size(), 5u);
@@ -721,7 +596,7 @@ TEST(Chart, AHundredThousandPoints) {
     const std::string svg = renderChart(texts, points);
     EXPECT_LT(svg.size(), 3'500'000u);
     EXPECT_EQ(renderChart(texts, points), svg);
-    expectWellFormedAndDrawable(svg);
+    test::expectWellFormedAndDrawable(svg);
     const Read r = readChart(svg);
     std::size_t drawn = 0;
     for (const auto& panel : r.pieces)
@@ -755,7 +630,7 @@ TEST(Chart, FixedInputsUnderTheTitleMoveThePanelsDown) {
     for (const Case& c : cases) {
         texts.fixedInputs = c.items;
         const std::string svg = renderChart(texts, grid(5, 3));
-        expectWellFormedAndDrawable(svg);
+        test::expectWellFormedAndDrawable(svg);
         std::vector<std::string> lines;
         double width = 0;
         const Read r = readChart(svg);
@@ -820,7 +695,7 @@ TEST(Chart, ASeriesTheSameOnEveryCurveIsDrawnOnce) {
         SCOPED_TRACE(c.name);
         const ChartTexts texts{"T", "D", "N", {"100", "120", "140"}};
         const std::string svg = renderChart(texts, c.points);
-        expectWellFormedAndDrawable(svg);
+        test::expectWellFormedAndDrawable(svg);
         const Read r = readChart(svg);
         EXPECT_EQ(r.pieces.at("pd").size(), c.pdCurves);
         EXPECT_EQ(r.pieces.at("aeao").size(), c.aeaoCurves);
@@ -868,7 +743,7 @@ TEST(Chart, TheBandWhereKellersAreaIsTooSmallIsShaded) {
         for (int i = 0; i <= 10; ++i)
             points.push_back(at(4 + 0.2 * i, 0, c.lo + (c.hi - c.lo) * 0.1f * i, 0.6f));
         const std::string svg = renderChart({"T", "D", "", {""}}, points);
-        expectWellFormedAndDrawable(svg);
+        test::expectWellFormedAndDrawable(svg);
         const Read r = readChart(svg);
         const Scale& y = r.y.at("pd");
         const std::string band = xpathString(svg, "count(//*[@id='pd']/*[@class='band'])");
@@ -919,7 +794,7 @@ TEST(Chart, ATargetPitchRatioShowsTheAreaBurrillNeeds) {
     own.ao = 13.854424f;
     texts.deckPoint = own;
     const std::string svg = renderChart(texts, points);
-    expectWellFormedAndDrawable(svg);
+    test::expectWellFormedAndDrawable(svg);
     const Read r = readChart(svg);
     const Scale& pd = r.y.at("pd");
     const Scale& aeao = r.y.at("aeao");
@@ -933,7 +808,7 @@ TEST(Chart, ATargetPitchRatioShowsTheAreaBurrillNeeds) {
         if (e.name != "polyline" || !e.attributes.count("stroke-dasharray"))
             continue;
         const std::vector<std::pair<double, double>> piece = polylineValues(e, r.x, aeao);
-        EXPECT_EQ(e.panel, "aeao");
+        EXPECT_EQ(e.inherited("id"), "aeao");
         needed[needed.size()].push_back(piece);
     }
     // Curve 1 is broken at its fault into a piece of three and a piece of two.
@@ -962,9 +837,10 @@ TEST(Chart, ATargetPitchRatioShowsTheAreaBurrillNeeds) {
     std::vector<std::pair<std::string, double>> rings;
     for (const Element& e : r.elements)
         if (e.name == "circle" && e.attributes.count("r") && e.attributes.at("r") == "5") {
-            const Scale& y = r.y.at(e.panel);
+            const std::string panel = e.inherited("id");
+            const Scale& y = r.y.at(panel);
             EXPECT_NEAR(r.x.toValue(number(e.attributes.at("cx"))), 4.2, r.x.tolerance());
-            rings.emplace_back(e.panel, y.toValue(number(e.attributes.at("cy"))));
+            rings.emplace_back(panel, y.toValue(number(e.attributes.at("cy"))));
         }
     ASSERT_EQ(rings.size(), 3u);
     EXPECT_NEAR(rings[0].second, 0.45, pd.tolerance());

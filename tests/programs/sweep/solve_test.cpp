@@ -7,7 +7,6 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <random>
@@ -15,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/svg_tools.h"
 #include "common/test_support.h"
 #include "core/input_deck.h"
 #include "core/report_layout.h"
@@ -436,18 +436,6 @@ TEST(SolveRun, UsageErrorsExitTwoWithOneLineAndNoTable) {
 
 // ---- The chart of the admissible region.
 
-struct ToolRun {
-    int status;
-    std::string out, err;
-};
-
-ToolRun runTool(const std::string& tool, const std::string& arguments, const test::TempDir& dir) {
-    const std::string out = dir.file("tool.out"), err = dir.file("tool.err");
-    const std::string command = "'" + tool + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(out), test::readFile(err)};
-}
-
 // The attribute values of every boundary marker, in document order: "x y limit".
 std::vector<std::string> markers(const std::string& svg) {
     std::vector<std::string> found;
@@ -476,14 +464,7 @@ TEST(SolveChart, WellFormedDrawnAndItsPointsAreTheTablesLimits) {
         test::ProgramResult run = test::runSweep(dir.path(), args);
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string svg = test::readFile(dir.file("chart.svg"));
-        const ToolRun lint = runTool(KORV_XMLLINT, "--noout '" + dir.file("chart.svg") + "'", dir);
-        EXPECT_EQ(lint.status, 0) << lint.err;
-        EXPECT_EQ(lint.err, "");
-        const ToolRun draw =
-            runTool(KORV_RSVG_CONVERT,
-                    "-o '" + dir.file("chart.png") + "' '" + dir.file("chart.svg") + "'", dir);
-        EXPECT_EQ(draw.status, 0) << draw.err;
-        EXPECT_EQ(draw.err, "");
+        test::expectFileWellFormedAndDrawable(dir.file("chart.svg"));
         EXPECT_NE(svg.find("LIMITS &lt;&amp;&gt; &quot;D&quot; \xEF\xBF\xBD OVER N"),
                   std::string::npos);
         // The markers are the table's limits, in its order.
